@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and runs the whole test suite,
+# once normally and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Everything after the install runs in a private network namespace that has
+# only loopback: the program sends to 255.255.255.255 by design, and there
+# those datagrams reach local test receivers and never leave the machine.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+if [ -z "${SORVAN_IN_NETNS:-}" ]; then
+  "$root/scripts/install-deps.sh"
+  export SORVAN_IN_NETNS=1
+  if [ "$(id -u)" -eq 0 ]; then
+    exec unshare -n -- "$0" "$@"
+  else
+    exec unshare -rn -- "$0" "$@"
+  fi
+fi
+
+ip link set lo up
+ip route add default dev lo 2>/dev/null || true
+if ip -o link show | grep -qv ': lo:'; then
+  echo "refusing to run: the network namespace has interfaces other than loopback" >&2
+  exit 1
+fi
+
+jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+export QT_QPA_PLATFORM=offscreen
+
+build() {
+  local dir=$1; shift
+  cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$root/$dir" -j "$jobs"
+}
+
+echo "== build"
+build build
+echo "== tests"
+ctest --test-dir "$root/build" -j "$jobs" --timeout 300
+
+echo "== build (address and undefined-behaviour sanitizers)"
+build build-asan -DSORVAN_SANITIZE=ON -DSORVAN_BENCH=OFF
+echo "== tests (address and undefined-behaviour sanitizers)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$root/build-asan" -j "$jobs" --timeout 600
+
+echo "== all tests passed"

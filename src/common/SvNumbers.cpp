@@ -1,0 +1,48 @@
+#include "SvNumbers.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace SvNumbers {
+
+int toInt(const QString &text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok ? v : 0;
+}
+
+float toFloat(const QString &text)
+{
+    // QString::toFloat reports overflow as inf and accepts "nan" and "inf".
+    bool ok = false;
+    const float v = text.toFloat(&ok);
+    return (ok && std::isfinite(v)) ? v : 0.0f;
+}
+
+double toDouble(const QString &text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return (ok && std::isfinite(v)) ? v : 0.0;
+}
+
+QString formatDouble(double value)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    return QString::fromLatin1(buf, int(res.ptr - buf));
+}
+
+QString formatFloat(float value)
+{
+    // Exact widening: %g of a float is %g of the same value as a double.
+    return formatDouble(double(value));
+}
+
+QString formatInt(int value)
+{
+    return QString::number(value);
+}
+
+} // namespace SvNumbers

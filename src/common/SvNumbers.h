@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Text <-> number conversions shared by the score file, the OSC commands and
+// the dialogs. Reading never yields a non-finite value: anything that does not
+// parse, or parses to NaN or an infinity, reads as 0.
+namespace SvNumbers {
+
+int toInt(const QString &text);
+float toFloat(const QString &text);
+double toDouble(const QString &text);
+
+// printf("%g") with six significant digits and a full stop, whatever the locale.
+QString formatFloat(float value);
+QString formatDouble(double value);
+QString formatInt(int value);
+
+} // namespace SvNumbers

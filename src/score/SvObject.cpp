@@ -1,0 +1,20 @@
+#include "SvObject.h"
+
+SvObject::SvObject(int32_t ID, int32_t customID, int32_t groupID, int32_t layer,
+                   const QString &name, bool active, SvPoint position, SvColor color)
+    : m_position(position)
+    , m_color(color)
+    , m_customID(customID)
+    , m_ID(ID)
+    , m_groupID(groupID)
+    , m_layer(layer)
+    , m_name(name)
+    , m_active(active)
+{
+}
+
+SvObject::~SvObject() = default;
+
+void SvObject::updateBounds(SvPoint, float)
+{
+}

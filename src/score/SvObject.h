@@ -1,0 +1,71 @@
+#pragma once
+
+#include "SvTypes.h"
+
+#include <QString>
+
+// Base of the four kinds of score object. Not a QObject: objects are plain
+// heap values owned by their score and shared by pointer with the view, the
+// clipboard and the playback thread.
+class SvObject
+{
+public:
+    virtual ~SvObject();
+
+    // Places the geometry at position (glyph size g in workspace units) and
+    // recomputes the bounding box. Does not store the position itself.
+    virtual void updateBounds(SvPoint position, float glyphSize);
+
+    SvBounds boundingBox() const { return m_bounds; }
+
+    SvPoint position() const { return m_position; }
+    void setPosition(SvPoint position) { m_position = position; }
+
+    int32_t type() const { return m_type; }
+
+    SvColor color() const { return m_color; }
+    void setColor(SvColor color) { m_color = color; }
+
+    int32_t customID() const { return m_customID; }
+    void setCustomID(int32_t customID) { m_customID = customID; }
+
+    int32_t id() const { return m_ID; }
+
+    int32_t groupID() const { return m_groupID; }
+    void setGroupID(int32_t groupID) { m_groupID = groupID; }
+
+    int32_t layer() const { return m_layer; }
+    void setLayer(int32_t layer) { m_layer = layer; }
+
+    QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected) { m_selected = selected; }
+
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted) { m_highlighted = highlighted; }
+
+    bool isActive() const { return m_active; }
+    void setActive(bool active) { m_active = active; }
+
+protected:
+    SvObject(int32_t ID, int32_t customID, int32_t groupID, int32_t layer, const QString &name,
+             bool active, SvPoint position, SvColor color);
+
+    SvObject(const SvObject &) = delete;
+    SvObject &operator=(const SvObject &) = delete;
+
+    SvBounds m_bounds;
+    SvPoint m_position;
+    int32_t m_type = -1;
+    SvColor m_color;
+    int32_t m_customID = 0;
+    int32_t m_ID = 0;
+    int32_t m_groupID = 0;
+    int32_t m_layer = 0;
+    QString m_name;
+    bool m_selected = false;
+    bool m_highlighted = false;
+    bool m_active = true;
+};

@@ -1,0 +1,115 @@
+#include "SvNumbers.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+class tst_SvNumbers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void toFloat_data();
+    void toFloat();
+    void toInt_data();
+    void toInt();
+    void formatFloat_data();
+    void formatFloat();
+    void formatIgnoresLocale();
+};
+
+void tst_SvNumbers::toFloat_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<float>("expected");
+
+    QTest::newRow("plain") << "1.5" << 1.5f;
+    QTest::newRow("negative exponent") << "-2.5e-3" << -0.0025f;
+    QTest::newRow("blanks around") << " 3 " << 3.0f;
+    QTest::newRow("empty") << "" << 0.0f;
+    QTest::newRow("garbage") << "abc" << 0.0f;
+    QTest::newRow("trailing garbage") << "1.5x" << 0.0f;
+    QTest::newRow("comma decimal") << "1,5" << 0.0f;
+    QTest::newRow("nan") << "nan" << 0.0f;
+    QTest::newRow("inf") << "inf" << 0.0f;
+    QTest::newRow("-inf") << "-inf" << 0.0f;
+    QTest::newRow("float overflow") << "1e39" << 0.0f;
+    QTest::newRow("largest float") << "3.40282e+38" << 3.40282e+38f;
+}
+
+void tst_SvNumbers::toFloat()
+{
+    QFETCH(QString, text);
+    QFETCH(float, expected);
+    QCOMPARE(SvNumbers::toFloat(text), expected);
+}
+
+void tst_SvNumbers::toInt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("plain") << "42" << 42;
+    QTest::newRow("negative") << "-7" << -7;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("decimal") << "1.5" << 0;
+    QTest::newRow("overflow") << "99999999999" << 0;
+    QTest::newRow("garbage") << "x1" << 0;
+}
+
+void tst_SvNumbers::toInt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    QCOMPARE(SvNumbers::toInt(text), expected);
+}
+
+void tst_SvNumbers::formatFloat_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("zero") << 0.0f << "0";
+    QTest::newRow("negative zero") << -0.0f << "-0";
+    QTest::newRow("integer") << 10.0f << "10";
+    QTest::newRow("fraction") << 0.7f << "0.7";
+    QTest::newRow("six digits") << 53.130104f << "53.1301";
+    QTest::newRow("large") << 1234567.0f << "1.23457e+06";
+    QTest::newRow("small") << 0.0001f << "0.0001";
+    QTest::newRow("smaller") << 0.00001f << "1e-05";
+    QTest::newRow("negative") << -2.5f << "-2.5";
+    QTest::newRow("hundred thousand") << 100000.0f << "100000";
+}
+
+void tst_SvNumbers::formatFloat()
+{
+    QFETCH(float, value);
+    QFETCH(QString, expected);
+    QCOMPARE(SvNumbers::formatFloat(value), expected);
+
+    // The same text as the C library's %g in the C locale.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", double(value));
+    QCOMPARE(SvNumbers::formatFloat(value), QString::fromLatin1(buf));
+}
+
+void tst_SvNumbers::formatIgnoresLocale()
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const char *old = std::setlocale(LC_NUMERIC, nullptr);
+    const QByteArray oldName = old ? QByteArray(old) : QByteArray("C");
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+
+    QCOMPARE(SvNumbers::formatFloat(1.5f), QStringLiteral("1.5"));
+    QCOMPARE(SvNumbers::toFloat(QStringLiteral("1.5")), 1.5f);
+
+    std::setlocale(LC_NUMERIC, oldName.constData());
+    QLocale::setDefault(saved);
+}
+
+QTEST_GUILESS_MAIN(tst_SvNumbers)
+#include "tst_SvNumbers.moc"
