@@ -154,9 +154,10 @@ void SvSpline::drawOpen(std::vector<SvVertex> &out) const
     }
 }
 
-// Same samples and stopping point as a walk of one sample per iteration: a
-// segment is passed whole only when the bound of all its samples lies before
-// the target, which that walk would have passed sample by sample.
+// Same samples, same stopping point and same walk state as a walk of one
+// sample per iteration: whole segments are passed only while the bound of all
+// their samples lies before the target, where that walk would have passed
+// them sample by sample.
 float SvSpline::valueAt(float x)
 {
     Walk &w = m_walk;
@@ -164,26 +165,58 @@ float SvSpline::valueAt(float x)
     if (m_segments.empty())
         return m_singleValue;
 
-    const int32_t last = static_cast<int32_t>(m_segments.size()) - 1;
     const float target = m_pointX[0] + x;
-    while (target > w.currentX) {
-        const bool passWhole = w.segmentIndex < last
-            && m_sampleMaxX[w.segmentIndex] < static_cast<double>(target);
-        if (passWhole || w.stepIndex >= walkSteps) {
-            if (w.segmentIndex >= last)
+    if (!(target > w.currentX))
+        return valueOfY(w.currentY);
+
+    const int32_t last = static_cast<int32_t>(m_segments.size()) - 1;
+    const double targetBound = target;
+    int32_t segment = w.segmentIndex;
+    int32_t step = w.stepIndex;
+    float currentX = w.currentX;
+    float currentY = w.currentY;
+    for (;;) {
+        if (segment < last && m_sampleMaxX[segment] < targetBound) {
+            do {
+                ++segment;
+            } while (segment < last && m_sampleMaxX[segment] < targetBound);
+            step = 0;
+            m_segments[segment].pointAt(m_pointX[segment], m_pointY[segment], 0.0f, currentX,
+                                        currentY);
+            if (!(target > currentX))
                 break;
-            ++w.segmentIndex;
-            w.currentSegment = m_segments[w.segmentIndex];
-            w.stepIndex = 0;
-            w.segmentStartX = m_pointX[w.segmentIndex];
-            w.segmentStartY = m_pointY[w.segmentIndex];
-        } else {
-            ++w.stepIndex;
         }
-        const float t = static_cast<float>(w.stepIndex * 0.001);
-        w.currentSegment.pointAt(w.segmentStartX, w.segmentStartY, t, w.currentX, w.currentY);
+        const SvSplineSegment &current = m_segments[segment];
+        const float startX = m_pointX[segment];
+        const float startY = m_pointY[segment];
+        bool reached = false;
+        while (step < walkSteps) {
+            ++step;
+            const float t = static_cast<float>(step * 0.001);
+            current.pointAt(startX, startY, t, currentX, currentY);
+            if (!(target > currentX)) {
+                reached = true;
+                break;
+            }
+        }
+        if (reached || segment >= last)
+            break;
+        ++segment;
+        step = 0;
+        m_segments[segment].pointAt(m_pointX[segment], m_pointY[segment], 0.0f, currentX,
+                                    currentY);
+        if (!(target > currentX))
+            break;
     }
-    return valueOfY(w.currentY);
+
+    w.segmentIndex = segment;
+    w.stepIndex = step;
+    w.segmentStartX = m_pointX[segment];
+    w.segmentStartY = m_pointY[segment];
+    w.currentX = currentX;
+    w.currentY = currentY;
+    w.currentSegment = m_segments[segment];
+    return valueOfY(currentY);
 }
 
 void SvSpline::rewind()
