@@ -1,0 +1,181 @@
+#include "SvScore.h"
+
+#include "SvConsole.h"
+#include "SvCursor.h"
+#include "SvCurve.h"
+#include "SvNumbers.h"
+#include "SvTraject.h"
+#include "SvTrigger.h"
+
+namespace {
+
+template <typename T>
+int32_t nextAfterLast(const QMap<int32_t, T *> &table, int32_t current)
+{
+    if (table.isEmpty())
+        return current;
+    // Wraps instead of overflowing when the largest ID is INT32_MAX.
+    return static_cast<int32_t>(static_cast<uint32_t>(table.lastKey()) + 1u);
+}
+
+void refuseCursor(int32_t ID)
+{
+    SvConsole::line(QStringLiteral("Cursor %1 not created: it has no trajectory")
+                        .arg(SvNumbers::formatInt(ID)));
+}
+
+} // namespace
+
+SvScore::SvScore(const QString &name, int32_t ID, int32_t length, int32_t height)
+    : m_env(name, ID, length, height)
+{
+    updateNextIDs();
+}
+
+SvScore::~SvScore() = default;
+
+void SvScore::setEnv(const SvEnv &env)
+{
+    m_env = env;
+    updateCounts();
+}
+
+void SvScore::updateNextIDs()
+{
+    m_nextCurveID = nextAfterLast(m_curves, m_nextCurveID);
+    m_nextTrajectID = nextAfterLast(m_trajects, m_nextTrajectID);
+    m_nextCursorID = nextAfterLast(m_cursors, m_nextCursorID);
+    m_nextTriggerID = nextAfterLast(m_triggers, m_nextTriggerID);
+}
+
+void SvScore::updateCounts()
+{
+    m_env.nbCurves = static_cast<int32_t>(m_curves.size());
+    m_env.nbTrajects = static_cast<int32_t>(m_trajects.size());
+    m_env.nbCursors = static_cast<int32_t>(m_cursors.size());
+    m_env.nbTriggers = static_cast<int32_t>(m_triggers.size());
+}
+
+template <typename T>
+T *SvScore::keep(std::unique_ptr<T> object)
+{
+    T *raw = object.get();
+    m_objects.push_back(std::move(object));
+    return raw;
+}
+
+SvCurve *SvScore::addCurve(SvPoint position, int32_t ID, int32_t customID, int32_t groupID,
+                           int32_t layer, const QString &name, SvColor color, SvColor color2,
+                           const QVector<SvPoint> &points, int32_t nbPoints, float realMin,
+                           float realMax, float scale, float angle, int32_t spatialPeriod,
+                           const QString &host, int32_t port)
+{
+    const QString byDefault = QStringLiteral("default");
+    return insertCurve(std::make_unique<SvCurve>(
+        ID, customID, groupID, layer, name, true, position, color, points, nbPoints, color2,
+        true, byDefault, byDefault, realMin, realMax, scale, angle, spatialPeriod, host, port));
+}
+
+SvTraject *SvScore::addTraject(SvPoint position, int32_t ID, int32_t customID, int32_t groupID,
+                               int32_t layer, const QString &name, SvColor color,
+                               int32_t shapeType)
+{
+    return insertTraject(std::make_unique<SvTraject>(ID, customID, groupID, layer, name, true,
+                                                     position, color, shapeType, 0,
+                                                     QList<int32_t>()));
+}
+
+SvCursor *SvScore::addCursor(SvPoint position, int32_t ID, int32_t customID, SvTraject *parent,
+                             int32_t groupID, int32_t layer, const QString &name, SvColor color,
+                             bool forward, int32_t mode, float width, float initOffset,
+                             float finalOffset)
+{
+    if (!parent) {
+        refuseCursor(ID);
+        return nullptr;
+    }
+    SvCursor *cursor = insertCursor(std::make_unique<SvCursor>(
+        ID, customID, groupID, layer, parent, name, true, position, color, false, forward, mode,
+        nullptr, nullptr, 0, 0, width, initOffset, finalOffset));
+    parent->addCursorID(ID);
+    return cursor;
+}
+
+SvTrigger *SvScore::addTrigger(SvPoint position, int32_t ID, int32_t customID, int32_t groupID,
+                               int32_t layer, const QString &name, SvColor color,
+                               const QString &host, int32_t port, int32_t value)
+{
+    return insertTrigger(std::make_unique<SvTrigger>(ID, customID, groupID, layer, name, true,
+                                                     position, color, host, port, value));
+}
+
+void SvScore::removeObject(int32_t ID, int32_t type)
+{
+    switch (type) {
+    case CurveObject:
+        m_curves.remove(ID);
+        break;
+    case TrajectObject:
+        m_trajects.remove(ID);
+        break;
+    case CursorObject:
+        m_cursors.remove(ID);
+        break;
+    case TriggerObject:
+        m_triggers.remove(ID);
+        break;
+    default:
+        return;
+    }
+    updateCounts();
+}
+
+SvCurve *SvScore::insertCurve(std::unique_ptr<SvCurve> curve)
+{
+    if (!curve)
+        return nullptr;
+    SvCurve *raw = keep(std::move(curve));
+    m_curves.insert(raw->id(), raw);
+    updateCounts();
+    return raw;
+}
+
+SvTraject *SvScore::insertTraject(std::unique_ptr<SvTraject> traject)
+{
+    if (!traject)
+        return nullptr;
+    SvTraject *raw = keep(std::move(traject));
+    m_trajects.insert(raw->id(), raw);
+    updateCounts();
+    return raw;
+}
+
+SvCursor *SvScore::insertCursor(std::unique_ptr<SvCursor> cursor)
+{
+    if (!cursor)
+        return nullptr;
+    SvCursor *raw = keep(std::move(cursor));
+    if (!raw->parentTraject()) {
+        refuseCursor(raw->id());
+        return nullptr;
+    }
+    m_cursors.insert(raw->id(), raw);
+    updateCounts();
+    return raw;
+}
+
+SvTrigger *SvScore::insertTrigger(std::unique_ptr<SvTrigger> trigger)
+{
+    if (!trigger)
+        return nullptr;
+    SvTrigger *raw = keep(std::move(trigger));
+    m_triggers.insert(raw->id(), raw);
+    updateCounts();
+    return raw;
+}
+
+void SvScore::adopt(std::unique_ptr<SvObject> object)
+{
+    if (object)
+        m_objects.push_back(std::move(object));
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "SvEnv.h"
+#include "SvTypes.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class SvCurve;
+class SvCursor;
+class SvObject;
+class SvTraject;
+class SvTrigger;
+
+// The score document: its settings and four ID-keyed object tables, each
+// walked in ascending ID order. IDs are unique within a kind only.
+//
+// Ownership: the score owns every object it ever held. Removing or replacing
+// an object takes it out of its table but keeps it alive (the clipboard, the
+// selection and dialogs may still point to it) until the score is destroyed,
+// which frees them all.
+//
+// Counts: nbCurves, nbTrajects, nbCursors and nbTriggers of the settings
+// always equal the sizes of the four tables; setEnv cannot change them.
+//
+// Thread rule: tables and objects have no lock and are changed on the GUI
+// thread; the playback thread reads them (see SvCursor for what it writes).
+class SvScore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // New-score settings for that name, ID and workspace size; tables empty.
+    SvScore(const QString &name, int32_t ID, int32_t length, int32_t height);
+    ~SvScore() override;
+
+    SvEnv env() const { return m_env; }
+    // Replaces every setting except the four object counts.
+    void setEnv(const SvEnv &env);
+    float globalTempo() const { return m_env.globalTempo; }
+    void setGlobalTempo(float tempo) { m_env.globalTempo = tempo; }
+
+    // Reading a next ID reserves nothing: add under it, then updateNextIDs.
+    int32_t nextCurveID() const { return m_nextCurveID; }
+    int32_t nextTrajectID() const { return m_nextTrajectID; }
+    int32_t nextCursorID() const { return m_nextCursorID; }
+    int32_t nextTriggerID() const { return m_nextTriggerID; }
+    // Largest ID of each non-empty table plus one (wrapping past INT32_MAX);
+    // an empty table keeps its next ID.
+    void updateNextIDs();
+
+    bool containsCurve(int32_t ID) const { return m_curves.contains(ID); }
+    bool containsTraject(int32_t ID) const { return m_trajects.contains(ID); }
+    bool containsCursor(int32_t ID) const { return m_cursors.contains(ID); }
+    bool containsTrigger(int32_t ID) const { return m_triggers.contains(ID); }
+
+    // Null when the table has no such ID.
+    SvCurve *curve(int32_t ID) const { return m_curves.value(ID); }
+    SvTraject *traject(int32_t ID) const { return m_trajects.value(ID); }
+    SvCursor *cursor(int32_t ID) const { return m_cursors.value(ID); }
+    SvTrigger *trigger(int32_t ID) const { return m_triggers.value(ID); }
+
+    QList<int32_t> curveIDs() const { return m_curves.keys(); }
+    QList<int32_t> trajectIDs() const { return m_trajects.keys(); }
+    QList<int32_t> cursorIDs() const { return m_cursors.keys(); }
+    QList<int32_t> triggerIDs() const { return m_triggers.keys(); }
+
+    // Each creates an active object and puts it in its table under ID; an
+    // object already held under that ID leaves the table (and stays alive).
+    // The next IDs are not touched.
+
+    // Transparent, texture path and shape "default"; the caller sets the draw
+    // type next.
+    SvCurve *addCurve(SvPoint position, int32_t ID, int32_t customID, int32_t groupID,
+                      int32_t layer, const QString &name, SvColor color, SvColor color2,
+                      const QVector<SvPoint> &points, int32_t nbPoints, float realMin,
+                      float realMax, float scale, float angle, int32_t spatialPeriod,
+                      const QString &host, int32_t port);
+    // No cursors; the caller sets the circle, or the line and orientation, next.
+    SvTraject *addTraject(SvPoint position, int32_t ID, int32_t customID, int32_t groupID,
+                          int32_t layer, const QString &name, SvColor color, int32_t shapeType);
+    // No profiles, playFinished off; the parent gets the cursor's ID. A null
+    // parent is refused with a console line: nothing is created, null returned.
+    SvCursor *addCursor(SvPoint position, int32_t ID, int32_t customID, SvTraject *parent,
+                        int32_t groupID, int32_t layer, const QString &name, SvColor color,
+                        bool forward, int32_t mode, float width, float initOffset,
+                        float finalOffset);
+    SvTrigger *addTrigger(SvPoint position, int32_t ID, int32_t customID, int32_t groupID,
+                          int32_t layer, const QString &name, SvColor color, const QString &host,
+                          int32_t port, int32_t value);
+
+    // Takes the entry out of the kind's table (SvObjectType); an absent ID or
+    // another kind changes nothing. The object itself is untouched: its
+    // trajectory's cursor list is the caller's business.
+    void removeObject(int32_t ID, int32_t type);
+
+    // Hand-over from the file reader: the score takes ownership and puts the
+    // object in its table under its own ID, with the same replace rule as the
+    // add operations. Trajectories' cursor lists are taken as they are. A
+    // cursor without a parent is kept alive but not inserted (console line,
+    // null returned); so is nothing for a null pointer.
+    SvCurve *insertCurve(std::unique_ptr<SvCurve> curve);
+    SvTraject *insertTraject(std::unique_ptr<SvTraject> traject);
+    SvCursor *insertCursor(std::unique_ptr<SvCursor> cursor);
+    SvTrigger *insertTrigger(std::unique_ptr<SvTrigger> trigger);
+    // Ownership only, for an object that belongs in no table (one the reader
+    // made and then displaced under the same ID).
+    void adopt(std::unique_ptr<SvObject> object);
+
+private:
+    template <typename T>
+    T *keep(std::unique_ptr<T> object);
+    void updateCounts();
+
+    int32_t m_nextCurveID = 0;
+    int32_t m_nextTrajectID = 0;
+    int32_t m_nextCursorID = 0;
+    int32_t m_nextTriggerID = 0;
+    SvEnv m_env;
+    QMap<int32_t, SvCurve *> m_curves;
+    QMap<int32_t, SvCursor *> m_cursors;
+    QMap<int32_t, SvTraject *> m_trajects;
+    QMap<int32_t, SvTrigger *> m_triggers;
+    // Every object the score ever held, in the tables or not.
+    std::vector<std::unique_ptr<SvObject>> m_objects;
+};
