@@ -317,7 +317,8 @@ void tst_SvSpline::zeroLengthChord_data()
     QTest::addColumn<QVector<SvPoint>>("points");
 
     QTest::newRow("first two coincide") << QVector<SvPoint>{pt(0, 1), pt(0, 1), pt(4, 6), pt(9, 2)};
-    QTest::newRow("middle two coincide") << QVector<SvPoint>{pt(0, 1), pt(5, 5), pt(5, 5), pt(9, 0)};
+    QTest::newRow("middle two coincide")
+        << QVector<SvPoint>{pt(0, 1), pt(5, 5), pt(5, 5), pt(9, 0)};
     QTest::newRow("last two coincide") << QVector<SvPoint>{pt(0, 1), pt(4, 6), pt(9, 2), pt(9, 2)};
     QTest::newRow("all coincide") << QVector<SvPoint>{pt(2, 3), pt(2, 3), pt(2, 3)};
     QTest::newRow("two coincide") << QVector<SvPoint>{pt(2, 3), pt(2, 3)};
