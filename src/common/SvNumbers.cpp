@@ -40,6 +40,14 @@ QString formatFloat(float value)
     return formatDouble(double(value));
 }
 
+QString formatFixed6(double value)
+{
+    // Large enough for the longest %f of a finite double (309 digits + sign + 7).
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    return QString::fromLatin1(buf, int(res.ptr - buf));
+}
+
 QString formatInt(int value)
 {
     return QString::number(value);

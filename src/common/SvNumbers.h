@@ -15,5 +15,7 @@ double toDouble(const QString &text);
 QString formatFloat(float value);
 QString formatDouble(double value);
 QString formatInt(int value);
+// printf("%f"): six decimals, full stop, whatever the locale.
+QString formatFixed6(double value);
 
 } // namespace SvNumbers

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QTextStream>
 #include <QVector>
 
 #include <memory>
@@ -38,6 +39,9 @@ class SvScore : public QObject
 public:
     // New-score settings for that name, ID and workspace size; tables empty.
     SvScore(const QString &name, int32_t ID, int32_t length, int32_t height);
+    // Loads a score file. One that cannot be read gives an empty score with
+    // the settings' defaults, named after the file (and a console line).
+    explicit SvScore(const QString &fileName);
     ~SvScore() override;
 
     SvEnv env() const { return m_env; }
@@ -113,7 +117,18 @@ public:
     // made and then displaced under the same ID).
     void adopt(std::unique_ptr<SvObject> object);
 
+    // Writes the score file, ".xml" appended when the name holds none, through
+    // a temporary file renamed into place: true only when the file was written
+    // whole. Name and path follow the file name only then.
+    bool writeFile(QString fileName);
+
 private:
+    void writeEnv();
+    void writeCurves();
+    void writeTrajects();
+    void writeCursor(int32_t ID);
+    void writeTriggers();
+
     template <typename T>
     T *keep(std::unique_ptr<T> object);
     void updateCounts();
@@ -129,4 +144,6 @@ private:
     QMap<int32_t, SvTrigger *> m_triggers;
     // Every object the score ever held, in the tables or not.
     std::vector<std::unique_ptr<SvObject>> m_objects;
+    // Attached to the file only while writeFile runs.
+    QTextStream m_stream;
 };

@@ -18,6 +18,8 @@ private slots:
     void toInt();
     void formatFloat_data();
     void formatFloat();
+    void formatFixed6_data();
+    void formatFixed6();
     void formatIgnoresLocale();
 };
 
@@ -96,6 +98,30 @@ void tst_SvNumbers::formatFloat()
     QCOMPARE(SvNumbers::formatFloat(value), QString::fromLatin1(buf));
 }
 
+void tst_SvNumbers::formatFixed6_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("version float") << double(0.639f) << "0.639000";
+    QTest::newRow("zero") << 0.0 << "0.000000";
+    QTest::newRow("four decimals") << 0.6385 << "0.638500";
+    QTest::newRow("seventh decimal") << 2.0000005 << "2.000001";
+    QTest::newRow("negative") << -1.25 << "-1.250000";
+    QTest::newRow("large") << 1e20 << "100000000000000000000.000000";
+}
+
+void tst_SvNumbers::formatFixed6()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(SvNumbers::formatFixed6(value), expected);
+
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%f", value);
+    QCOMPARE(SvNumbers::formatFixed6(value), QString::fromLatin1(buf));
+}
+
 void tst_SvNumbers::formatIgnoresLocale()
 {
     const QLocale saved;
@@ -106,6 +132,7 @@ void tst_SvNumbers::formatIgnoresLocale()
 
     QCOMPARE(SvNumbers::formatFloat(1.5f), QStringLiteral("1.5"));
     QCOMPARE(SvNumbers::toFloat(QStringLiteral("1.5")), 1.5f);
+    QCOMPARE(SvNumbers::formatFixed6(0.5), QStringLiteral("0.500000"));
 
     std::setlocale(LC_NUMERIC, oldName.constData());
     QLocale::setDefault(saved);

@@ -1,0 +1,415 @@
+#include "SvCurve.h"
+#include "SvCursor.h"
+#include "SvParser.h"
+#include "SvTraject.h"
+#include "SvTrigger.h"
+
+#include "SvModelTestUtil.h"
+#include "SvStdoutCapture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+class tst_SvParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void missingChildrenReadAsZero();
+    void shortCurvesBuildNoSpline();
+    void orphanCursorsAreLeftOut();
+    void unparsableNumbersReadAsZero();
+    void objectFlags_data();
+    void objectFlags();
+    void objectColourOutOfRangeIsInvalid();
+    void settingsFlagsAndColours();
+    void versionGates_data();
+    void versionGates();
+    void elementsCountWhereverTheyStand();
+    void failedLoads_data();
+    void failedLoads();
+
+private:
+    QString fixture(const char *name) const;
+
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+const QString loadingFailed = QStringLiteral("AARGH : XML loading failed !!! ");
+
+SvColor rgba(int id, int r, int g, int b, int a)
+{
+    return SvColor{id, QColor(r, g, b, a)};
+}
+
+void writeText(const QString &fileName, const QByteArray &text)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+} // namespace
+
+void tst_SvParser::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString tst_SvParser::fixture(const char *name) const
+{
+    const QString path = QFINDTESTDATA(QStringLiteral("data/") + QLatin1String(name));
+    if (path.isEmpty())
+        qFatal("fixture %s not found", name);
+    return path;
+}
+
+void tst_SvParser::missingChildrenReadAsZero()
+{
+    SvParser parser(fixture("missing-children.xml"));
+    const auto curves = parser.readCurves();
+    const auto trajects = parser.readTrajects();
+    const auto cursors = parser.readCursors();
+    const auto triggers = parser.readTriggers();
+
+    const SvColor none = rgba(0, 0, 0, 0, 0);
+    const SvCurve *bare = curves.value(1);
+    QVERIFY(bare);
+    QCOMPARE(bare->color(), none);
+    QCOMPARE(bare->color2(), none);
+    QCOMPARE(bare->position(), SvPoint{});
+    QCOMPARE(bare->points().size(), 0);
+
+    // The first colour is the second colour of the curve; the object colour
+    // is missing.
+    const SvCurve *oneColour = curves.value(2);
+    QVERIFY(oneColour);
+    QCOMPARE(oneColour->color2(), rgba(4, 1, 2, 3, 4));
+    QCOMPARE(oneColour->color(), none);
+
+    const SvTraject *circle = trajects.value(1);
+    QVERIFY(circle);
+    QCOMPARE(circle->shapeType(), int(CircleShape));
+    QCOMPARE(circle->circle(), SvCircle{});
+    QCOMPARE(circle->position(), SvPoint{});
+    QCOMPARE(circle->color(), none);
+
+    const SvTraject *line = trajects.value(2);
+    QVERIFY(line);
+    QCOMPARE(line->start(), (SvPoint{3, 1, 2, 0}));
+    QCOMPARE(line->end(), SvPoint{});
+    QCOMPARE(line->orientation(), int(FreeOrientation));
+
+    const SvTraject *noShape = trajects.value(3);
+    QVERIFY(noShape);
+    QCOMPARE(noShape->shapeType(), 0);
+    QCOMPARE(noShape->position(), SvPoint{});
+
+    const SvCursor *cursor = cursors.value(1);
+    QVERIFY(cursor);
+    QCOMPARE(cursor->color(), none);
+    QCOMPARE(cursor->position(), SvPoint{});
+    QCOMPARE(cursor->speedFactor(), 0.0f);
+    QCOMPARE(cursor->parentTraject(), trajects.value(4));
+
+    const SvTrigger *trigger = triggers.value(1);
+    QVERIFY(trigger);
+    QCOMPARE(trigger->color(), none);
+    QCOMPARE(trigger->position(), SvPoint{});
+    QCOMPARE(trigger->host(), QStringLiteral("h"));
+    QCOMPARE(trigger->value(), 2);
+}
+
+void tst_SvParser::shortCurvesBuildNoSpline()
+{
+    SvParser parser(fixture("short-curves.xml"));
+    const auto curves = parser.readCurves();
+    QCOMPARE(curves.size(), 3);
+    for (int id = 0; id < 3; ++id) {
+        const SvCurve *curve = curves.value(id);
+        QVERIFY(curve);
+        QCOMPARE(curve->drawType(), int(SplinesDraw));
+        QCOMPARE(curve->points().size(), id);
+        QCOMPARE(curve->spline() != nullptr, id >= 2);
+    }
+    QCOMPARE(curves.value(1)->points().first(), (SvPoint{0, 0, 4, 0}));
+}
+
+void tst_SvParser::orphanCursorsAreLeftOut()
+{
+    SvParser parser(fixture("orphan-cursors.xml"));
+    const auto trajects = parser.readTrajects();
+    SvStdoutCapture out;
+    const auto cursors = parser.readCursors();
+    const QStringList lines = out.lines();
+
+    QCOMPARE(cursors.keys(), (QList<int>{1, 4, 5}));
+    for (const SvCursor *cursor : cursors)
+        QCOMPARE(cursor->parentTraject(), trajects.value(0));
+    // 2 and 3 name no trajectory and leave every list; 5 stays listed twice,
+    // since the first element of that ID made a cursor.
+    QCOMPARE(trajects.value(0)->cursorIDs(), (QList<int32_t>{1, 5}));
+    QCOMPARE(trajects.value(1)->cursorIDs(), (QList<int32_t>{4, 5}));
+    QCOMPARE(trajects.value(1)->nbCursors(), 2);
+    QCOMPARE(cursors.value(5)->name(), QStringLiteral("c5"));
+
+    QCOMPARE(lines,
+             (QStringList{QStringLiteral("Cursor 2 not loaded: no trajectory 9 in the file"),
+                          QStringLiteral("Cursor 2 not loaded: no trajectory 9 in the file"),
+                          QStringLiteral("Cursor 3 not loaded: no trajectory 7 in the file"),
+                          QStringLiteral("Cursor 5 not loaded: no trajectory 8 in the file")}));
+}
+
+void tst_SvParser::unparsableNumbersReadAsZero()
+{
+    SvParser parser(fixture("bad-numbers.xml"));
+    SvEnv env;
+    {
+        SvStdoutCapture out;
+        env = parser.readEnv();
+    }
+    QCOMPARE(env.ID, 0);
+    QCOMPARE(env.length, 0);
+    QCOMPARE(env.height, 20);
+    QCOMPARE(env.globalTempo, 0.0f);
+    QCOMPARE(env.startTime, 0.0f);
+    QCOMPARE(env.stopTime, 0.0f);
+    QCOMPARE(env.zoom, 0.0f);
+    QCOMPARE(env.gridStep, 0.0f);
+
+    const auto curves = parser.readCurves();
+    const auto trajects = parser.readTrajects();
+    const auto cursors = parser.readCursors();
+    const auto triggers = parser.readTriggers();
+
+    const SvCurve *curve = curves.value(0);
+    QVERIFY(curve);
+    QCOMPARE(curve->angle(), 0.0f);
+    QCOMPARE(curve->realMin(), 0.0f);
+    QCOMPARE(curve->realMax(), 0.0f);
+    QCOMPARE(curve->scale(), 0.0f);
+    QCOMPARE(curve->spatialPeriod(), 0);
+    QCOMPARE(curve->port(), 0);
+    QCOMPARE(curve->position(), SvPoint{});
+    QCOMPARE(curve->points(), (QVector<SvPoint>{SvPoint{0, 0, 0, 0}, SvPoint{1, 0, 4, 0}}));
+
+    const SvTraject *traject = trajects.value(0);
+    QVERIFY(traject);
+    QCOMPARE(traject->circle(), (SvCircle{0.0f, SvPoint{0, 0, 1, 0}}));
+
+    const SvCursor *cursor = cursors.value(0);
+    QVERIFY(cursor);
+    QCOMPARE(cursor->offset(), 0.0f);
+    QCOMPARE(cursor->initOffset(), 0.0f);
+    QCOMPARE(cursor->finalOffset(), 0.0f);
+    QCOMPARE(cursor->width(), 0.0f);
+    QCOMPARE(cursor->speedFactor(), 0.0f);
+
+    const SvTrigger *trigger = triggers.value(0);
+    QVERIFY(trigger);
+    QCOMPARE(trigger->position(), SvPoint{});
+    QCOMPARE(trigger->port(), 0);
+    QCOMPARE(trigger->value(), 0);
+}
+
+void tst_SvParser::objectFlags_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("active");
+
+    QTest::newRow("1") << 0 << true;
+    QTest::newRow("true") << 1 << false;
+    QTest::newRow("10") << 2 << true;
+    QTest::newRow("1x") << 3 << true;
+    QTest::newRow("leading blank") << 4 << false;
+    QTest::newRow("0") << 5 << false;
+    QTest::newRow("missing") << 6 << false;
+}
+
+void tst_SvParser::objectFlags()
+{
+    QFETCH(int, id);
+    QFETCH(bool, active);
+
+    SvParser parser(fixture("flags-and-colors.xml"));
+    QTest::ignoreMessage(QtWarningMsg, "QColor::setRgb: RGB parameters out of range");
+    QTest::ignoreMessage(QtWarningMsg, "QColor::setRgb: RGB parameters out of range");
+    const auto triggers = parser.readTriggers();
+    QVERIFY(triggers.value(id));
+    QCOMPARE(triggers.value(id)->isActive(), active);
+}
+
+void tst_SvParser::objectColourOutOfRangeIsInvalid()
+{
+    SvParser parser(fixture("flags-and-colors.xml"));
+    QTest::ignoreMessage(QtWarningMsg, "QColor::setRgb: RGB parameters out of range");
+    QTest::ignoreMessage(QtWarningMsg, "QColor::setRgb: RGB parameters out of range");
+    const auto triggers = parser.readTriggers();
+    QVERIFY(triggers.value(0)->color().color.isValid());
+    QVERIFY(!triggers.value(7)->color().color.isValid());
+    QVERIFY(!triggers.value(8)->color().color.isValid());
+}
+
+void tst_SvParser::settingsFlagsAndColours()
+{
+    SvParser parser(fixture("flags-and-colors.xml"));
+    SvStdoutCapture out;
+    const SvEnv env = parser.readEnv();
+    QCOMPARE(out.lines(), QStringList{QStringLiteral("XML Version Number Parsed: 0.639000")});
+
+    // Settings flags are on only for exactly "1".
+    QCOMPARE(env.visualMode, false);
+    QCOMPARE(env.oscOutMode, false);
+    QCOMPARE(env.oscInMode, true);
+    QCOMPARE(env.scoreDraw, false);
+    QCOMPARE(env.displayOn, true);
+    QCOMPARE(env.crossesDraw, false);
+    // Settings colours are limited channel by channel.
+    QCOMPARE(env.backgroundColor, rgba(2, 255, 0, 128, 255));
+    QCOMPARE(env.gridColor, rgba(1, 255, 0, 0, 7));
+    // A missing colour element is transparent black.
+    QCOMPARE(env.scoreColor, rgba(0, 0, 0, 0, 0));
+    QCOMPARE(env.name, QStringLiteral("flags"));
+    QCOMPARE(env.path, QString());
+    QCOMPARE(env.broadcastAddress, QStringLiteral("255.255.255.255"));
+    QCOMPARE(env.moveCursors, true);
+    // Elements that are missing altogether read as empty text.
+    QCOMPARE(env.host, QString());
+    QCOMPARE(env.curvesOSC, QString());
+    QCOMPARE(env.outPort, 0);
+    QCOMPARE(env.curvesArgs, SvCurveArgs::fromDigits(QString()));
+}
+
+void tst_SvParser::versionGates_data()
+{
+    QTest::addColumn<QByteArray>("versionLines");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("printed");
+    QTest::addColumn<bool>("newestGroup");
+    QTest::addColumn<bool>("gridColour");
+    QTest::addColumn<int>("scanPeriod");
+
+    const auto xml = [](const char *v) {
+        return QByteArray("\t\t<XMLVersion v=\"") + v + "\"/>\n";
+    };
+    const auto old = [](const char *v) { return QByteArray("\t\t<Version v=\"") + v + "\"/>\n"; };
+
+    QTest::newRow("0.639b") << xml("0.639b") << "0.639b" << "0.639000" << true << true << 30;
+    QTest::newRow("0.638b") << xml("0.638b") << "0.638b" << "0.638000" << false << true << 30;
+    QTest::newRow("0.6385b edge") << xml("0.6385b") << "0.6385b" << "0.638500" << false << true << 30;
+    QTest::newRow("0.6375b edge") << xml("0.6375b") << "0.6375b" << "0.637500" << false << false << 30;
+    QTest::newRow("0.637b") << xml("0.637b") << "0.637b" << "0.637000" << false << false << 30;
+    QTest::newRow("0.6355b edge") << xml("0.6355b") << "0.6355b" << "0.635500" << false << false << 30;
+    QTest::newRow("0.635b") << xml("0.635b") << "0.635b" << "0.635000" << false << false << 40;
+    QTest::newRow("0.631b") << xml("0.631b") << "0.631b" << "0.631000" << false << false << 40;
+    QTest::newRow("Version before XMLVersion")
+        << old("0.635b") + xml("0.639b") << "0.635b" << "0.635000" << false << false << 40;
+    QTest::newRow("Version without 0.6")
+        << old("1.0") + xml("0.639b") << "0.639b" << "0.639000" << true << true << 30;
+    QTest::newRow("no version") << QByteArray() << "" << "0.000000" << false << false << 40;
+    QTest::newRow("not a number") << xml("abc") << "abc" << "0.000000" << false << false << 40;
+}
+
+void tst_SvParser::versionGates()
+{
+    QFETCH(QByteArray, versionLines);
+    QFETCH(QString, version);
+    QFETCH(QString, printed);
+    QFETCH(bool, newestGroup);
+    QFETCH(bool, gridColour);
+    QFETCH(int, scanPeriod);
+
+    QFile templ(fixture("version-template.xml"));
+    QVERIFY(templ.open(QIODevice::ReadOnly));
+    const QString fileName = m_dir.filePath(QStringLiteral("gates.xml"));
+    writeText(fileName, templ.readAll().replace("@VERSION@", versionLines));
+
+    SvParser parser(fileName);
+    SvStdoutCapture out;
+    const SvEnv env = parser.readEnv();
+    QCOMPARE(out.lines(), QStringList{QStringLiteral("XML Version Number Parsed: ") + printed});
+
+    QCOMPARE(env.version, version);
+    QCOMPARE(env.sendIFmessages, newestGroup);
+    QCOMPARE(env.curvesArgs.toDigits(), newestGroup ? QStringLiteral("101010") : QStringLiteral("111111"));
+    QCOMPARE(env.triggersArgs.toDigits(), newestGroup ? QStringLiteral("01010") : QStringLiteral("11111"));
+    QCOMPARE(env.gridColor, gridColour ? rgba(3, 1, 2, 3, 4) : rgba(0, 255, 255, 255, 255));
+    QCOMPARE(env.defaultScanPeriod, scanPeriod);
+    QCOMPARE(env.curvesOSC, QStringLiteral("/c"));
+}
+
+void tst_SvParser::elementsCountWhereverTheyStand()
+{
+    SvParser parser(fixture("nesting.xml"));
+    SvEnv env;
+    {
+        SvStdoutCapture out;
+        env = parser.readEnv();
+    }
+    // The first Grid wins; a comment nested deeper still counts, in
+    // document order.
+    QCOMPARE(env.gridStep, 2.0f);
+    QCOMPARE(env.showGrid, true);
+    QCOMPARE(env.snapGrid, false);
+    QCOMPARE(env.comments, (QStringList{QStringLiteral("deep"), QStringLiteral("last")}));
+    QCOMPARE(env.nbComments, 2);
+
+    const auto curves = parser.readCurves();
+    QCOMPARE(curves.keys(), QList<int>{7});
+    QCOMPARE(curves.value(7)->name(), QStringLiteral("inside settings"));
+
+    const auto trajects = parser.readTrajects();
+    const auto cursors = parser.readCursors();
+    QCOMPARE(cursors.keys(), (QList<int>{1, 2}));
+    // Listed by the trajectory it is nested in, running on the one it names.
+    QCOMPARE(trajects.value(0)->cursorIDs(), QList<int32_t>{1});
+    QCOMPARE(trajects.value(1)->cursorIDs(), QList<int32_t>{});
+    QCOMPARE(cursors.value(1)->parentTraject(), trajects.value(1));
+    // Outside every trajectory: read, with its parent, but in no list.
+    QCOMPARE(cursors.value(2)->parentTraject(), trajects.value(0));
+}
+
+void tst_SvParser::failedLoads_data()
+{
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("missing file") << QStringLiteral("no-such-file.xml");
+    QTest::newRow("not well-formed") << QStringLiteral("broken.xml");
+    QTest::newRow("empty file") << QStringLiteral("empty.xml");
+    QTest::newRow("directory") << QStringLiteral(".");
+}
+
+void tst_SvParser::failedLoads()
+{
+    QFETCH(QString, fileName);
+    writeText(m_dir.filePath(QStringLiteral("empty.xml")), QByteArray());
+    QString path = m_dir.filePath(fileName);
+    if (fileName == QLatin1String("broken.xml"))
+        path = fixture("broken.xml");
+
+    SvStdoutCapture out;
+    SvParser parser(path);
+    const SvEnv env = parser.readEnv();
+    const auto curves = parser.readCurves();
+    const auto trajects = parser.readTrajects();
+    const auto cursors = parser.readCursors();
+    const auto triggers = parser.readTriggers();
+    QCOMPARE(out.lines(), QStringList{loadingFailed});
+
+    QVERIFY(curves.isEmpty());
+    QVERIFY(trajects.isEmpty());
+    QVERIFY(cursors.isEmpty());
+    QVERIFY(triggers.isEmpty());
+
+    // No settings element: the defaults, with no version and no path.
+    SvEnv expected;
+    expected.version.clear();
+    expected.path.clear();
+    QCOMPARE(env, expected);
+}
+
+QTEST_GUILESS_MAIN(tst_SvParser)
+#include "tst_SvParser.moc"
