@@ -13,6 +13,8 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Pre-order walk of the elements below root, root itself excluded. Stops
@@ -60,45 +62,45 @@ void forEachDescendant(const QDomNode &root, QLatin1StringView tag, Visit &&visi
     });
 }
 
-QString text(const QDomElement &e, const char *name)
+QString text(const QDomElement &e, const QString &name)
 {
-    return e.attribute(QLatin1String(name));
+    return e.attribute(name);
 }
 
-int intOf(const QDomElement &e, const char *name)
+int intOf(const QDomElement &e, const QString &name)
 {
     return SvNumbers::toInt(text(e, name));
 }
 
-float floatOf(const QDomElement &e, const char *name)
+float floatOf(const QDomElement &e, const QString &name)
 {
     return SvNumbers::toFloat(text(e, name));
 }
 
 // Object flags: anything that begins with 1 ("1", "10", "1x").
-bool flagOf(const QDomElement &e, const char *name)
+bool flagOf(const QDomElement &e, const QString &name)
 {
     return text(e, name).startsWith(QLatin1Char('1'));
 }
 
 // Settings flags: exactly "1".
-bool boolOf(const QDomElement &e, const char *name)
+bool boolOf(const QDomElement &e, const QString &name)
 {
     return text(e, name) == QLatin1String("1");
 }
 
 SvPoint pointOf(const QDomElement &e)
 {
-    return SvPoint{intOf(e, "ID"), floatOf(e, "x"), floatOf(e, "y"), floatOf(e, "z")};
+    return SvPoint{intOf(e, u"ID"_s), floatOf(e, u"x"_s), floatOf(e, u"y"_s), floatOf(e, u"z"_s)};
 }
 
 // Settings colours are limited channel by channel; object colours are not
 // (readColors).
 SvColor envColorOf(const QDomElement &e)
 {
-    const auto channel = [&](const char *name) { return qBound(0, intOf(e, name), 255); };
-    return SvColor{intOf(e, "ID"),
-                   QColor(channel("r"), channel("g"), channel("b"), channel("a"))};
+    const auto channel = [&](const QString &name) { return qBound(0, intOf(e, name), 255); };
+    return SvColor{intOf(e, u"ID"_s),
+                   QColor(channel(u"r"_s), channel(u"g"_s), channel(u"b"_s), channel(u"a"_s))};
 }
 
 struct Shared {
@@ -112,8 +114,8 @@ struct Shared {
 
 Shared sharedOf(const QDomElement &e)
 {
-    return Shared{intOf(e, "ID"),          intOf(e, "customID"), intOf(e, "groupID"),
-                  intOf(e, "layer"),       text(e, "name"),      flagOf(e, "active")};
+    return Shared{intOf(e, u"ID"_s),          intOf(e, u"customID"_s), intOf(e, u"groupID"_s),
+                  intOf(e, u"layer"_s),       text(e, u"name"_s),      flagOf(e, u"active"_s)};
 }
 
 template <typename T>
@@ -171,49 +173,49 @@ SvEnv SvParser::readEnv() const
 
     const auto child = [&](const char *tag) { return firstDescendant(root, QLatin1StringView(tag)); };
 
-    const QString older = text(child("Version"), "v");
-    env.version = older.contains(QLatin1String("0.6")) ? older : text(child("XMLVersion"), "v");
+    const QString older = text(child("Version"), u"v"_s);
+    env.version = older.contains(QLatin1String("0.6")) ? older : text(child("XMLVersion"), u"v"_s);
     const float number = SvNumbers::toFloat(QString(env.version).remove(QLatin1Char('b')));
     SvConsole::line(QStringLiteral("XML Version Number Parsed: ")
                     + SvNumbers::formatFixed6(double(number)));
     const double version = double(number);
 
     const QDomElement id = child("ID");
-    env.name = text(id, "name");
-    env.ID = intOf(id, "ID");
-    env.visualMode = boolOf(id, "visualMode");
-    env.oscOutMode = boolOf(id, "oscOutMode");
-    env.oscInMode = boolOf(id, "oscInMode");
+    env.name = text(id, u"name"_s);
+    env.ID = intOf(id, u"ID"_s);
+    env.visualMode = boolOf(id, u"visualMode"_s);
+    env.oscOutMode = boolOf(id, u"oscOutMode"_s);
+    env.oscInMode = boolOf(id, u"oscInMode"_s);
 
     const QDomElement bounds = child("Bounds");
-    env.length = intOf(bounds, "length");
-    env.height = intOf(bounds, "height");
+    env.length = intOf(bounds, u"length"_s);
+    env.height = intOf(bounds, u"height"_s);
 
     const QDomElement stats = child("Stats");
-    env.nbCurves = intOf(stats, "nbCurves");
-    env.nbTrajects = intOf(stats, "nbTrajects");
-    env.nbTriggers = intOf(stats, "nbTriggers");
-    env.nbCursors = intOf(stats, "nbCursors");
+    env.nbCurves = intOf(stats, u"nbCurves"_s);
+    env.nbTrajects = intOf(stats, u"nbTrajects"_s);
+    env.nbTriggers = intOf(stats, u"nbTriggers"_s);
+    env.nbCursors = intOf(stats, u"nbCursors"_s);
 
     const QDomElement time = child("Time");
-    env.circlesAlgo = boolOf(time, "circlesAlgo");
-    env.globalTempo = floatOf(time, "globalTempo");
-    env.startTime = floatOf(time, "startTime");
-    env.stopTime = floatOf(time, "stopTime");
-    env.displayStep = intOf(time, "displayStep");
-    env.schedulerStep = intOf(time, "schedulerStep");
+    env.circlesAlgo = boolOf(time, u"circlesAlgo"_s);
+    env.globalTempo = floatOf(time, u"globalTempo"_s);
+    env.startTime = floatOf(time, u"startTime"_s);
+    env.stopTime = floatOf(time, u"stopTime"_s);
+    env.displayStep = intOf(time, u"displayStep"_s);
+    env.schedulerStep = intOf(time, u"schedulerStep"_s);
 
     const QDomElement network = child("Network");
-    env.host = text(network, "host");
-    env.inPort = intOf(network, "inPort");
-    env.outPort = intOf(network, "outPort");
-    env.broadcastMode = boolOf(network, "broadcastMode");
-    env.curvesOSC = text(network, "curvesOSC");
-    env.triggersOSC = text(network, "triggersOSC");
+    env.host = text(network, u"host"_s);
+    env.inPort = intOf(network, u"inPort"_s);
+    env.outPort = intOf(network, u"outPort"_s);
+    env.broadcastMode = boolOf(network, u"broadcastMode"_s);
+    env.curvesOSC = text(network, u"curvesOSC"_s);
+    env.triggersOSC = text(network, u"triggersOSC"_s);
     if (version >= 0.6385) {
-        env.sendIFmessages = boolOf(network, "sendIFmessages");
-        env.curvesArgs = SvCurveArgs::fromDigits(text(network, "curvesArgs"));
-        env.triggersArgs = SvTriggerArgs::fromDigits(text(network, "triggersArgs"));
+        env.sendIFmessages = boolOf(network, u"sendIFmessages"_s);
+        env.curvesArgs = SvCurveArgs::fromDigits(text(network, u"curvesArgs"_s));
+        env.triggersArgs = SvTriggerArgs::fromDigits(text(network, u"triggersArgs"_s));
     } else {
         env.sendIFmessages = false;
         env.curvesArgs = SvCurveArgs();
@@ -221,10 +223,10 @@ SvEnv SvParser::readEnv() const
     }
 
     const QDomElement display = child("Display");
-    env.zoom = floatOf(display, "zoom");
-    env.scoreDraw = boolOf(display, "scoreDraw");
-    env.displayOn = boolOf(display, "displayOn");
-    env.crossesDraw = boolOf(display, "crossesDraw");
+    env.zoom = floatOf(display, u"zoom"_s);
+    env.scoreDraw = boolOf(display, u"scoreDraw"_s);
+    env.displayOn = boolOf(display, u"displayOn"_s);
+    env.crossesDraw = boolOf(display, u"crossesDraw"_s);
 
     env.backgroundColor = envColorOf(child("BackgroundColor"));
     env.scoreColor = envColorOf(child("ScoreColor"));
@@ -232,33 +234,33 @@ SvEnv SvParser::readEnv() const
                                       : SvColor{0, QColor(255, 255, 255, 255)};
 
     const QDomElement grid = child("Grid");
-    env.showGrid = boolOf(grid, "showGrid");
-    env.snapGrid = boolOf(grid, "snapGrid");
-    env.autoGridStep = boolOf(grid, "autoGridStep");
-    env.gridStep = floatOf(grid, "gridStep");
+    env.showGrid = boolOf(grid, u"showGrid"_s);
+    env.snapGrid = boolOf(grid, u"snapGrid"_s);
+    env.autoGridStep = boolOf(grid, u"autoGridStep"_s);
+    env.gridStep = floatOf(grid, u"gridStep"_s);
 
-    env.showTrajects = boolOf(child("Trajects"), "show");
+    env.showTrajects = boolOf(child("Trajects"), u"show"_s);
 
     const QDomElement cursors = child("Cursors");
-    env.showCursors = boolOf(cursors, "show");
-    env.showCursorsArea = boolOf(cursors, "showCursorsArea");
+    env.showCursors = boolOf(cursors, u"show"_s);
+    env.showCursorsArea = boolOf(cursors, u"showCursorsArea"_s);
 
     const QDomElement curves = child("Curves");
-    env.showCurves = boolOf(curves, "show");
-    env.circlesDraw = boolOf(curves, "circlesDraw");
-    env.rectDraw = boolOf(curves, "rectDraw");
-    env.mappingDefaultMin = floatOf(curves, "mappingDefaultMin");
-    env.mappingDefaultMax = floatOf(curves, "mappingDefaultMax");
-    env.defaultScanPeriod = intOf(curves, version <= 0.6355 ? "defaultSpatialPeriod"
-                                                            : "defaultScanPeriod");
+    env.showCurves = boolOf(curves, u"show"_s);
+    env.circlesDraw = boolOf(curves, u"circlesDraw"_s);
+    env.rectDraw = boolOf(curves, u"rectDraw"_s);
+    env.mappingDefaultMin = floatOf(curves, u"mappingDefaultMin"_s);
+    env.mappingDefaultMax = floatOf(curves, u"mappingDefaultMax"_s);
+    env.defaultScanPeriod = intOf(curves, version <= 0.6355 ? u"defaultSpatialPeriod"_s
+                                                            : u"defaultScanPeriod"_s);
 
     const QDomElement triggers = child("Triggers");
-    env.showTriggers = boolOf(triggers, "show");
-    env.defaultIntValue = intOf(triggers, "defaultIntValue");
+    env.showTriggers = boolOf(triggers, u"show"_s);
+    env.defaultIntValue = intOf(triggers, u"defaultIntValue"_s);
 
     env.comments.clear();
     forEachDescendant(root, QLatin1StringView("comment"),
-                      [&](const QDomElement &e) { env.comments.append(text(e, "str")); });
+                      [&](const QDomElement &e) { env.comments.append(text(e, u"str"_s)); });
     env.nbComments = int32_t(env.comments.size());
 
     env.broadcastAddress = QStringLiteral("255.255.255.255");
@@ -276,15 +278,15 @@ QMap<int, SvCurve *> SvParser::readCurves()
         const SvColor color = colors.value(1);
         const SvPoint position = pointOf(firstDescendant(e, QLatin1StringView("Position")));
         const QVector<SvPoint> points = readPoints(e);
-        const float angle = floatOf(e, "angle");
+        const float angle = floatOf(e, u"angle"_s);
 
         SvCurve *curve = keep(std::make_unique<SvCurve>(
             s.ID, s.customID, s.groupID, s.layer, s.name, s.active, position, color, points,
-            int32_t(points.size()), color2, true, text(e, "texture_path"), text(e, "shape"),
-            floatOf(e, "realMin"), floatOf(e, "realMax"), floatOf(e, "scale"), angle,
-            intOf(e, "spatialPeriod"), text(e, "host"), intOf(e, "port")));
+            int32_t(points.size()), color2, true, text(e, u"texture_path"_s), text(e, u"shape"_s),
+            floatOf(e, u"realMin"_s), floatOf(e, u"realMax"_s), floatOf(e, u"scale"_s), angle,
+            intOf(e, u"spatialPeriod"_s), text(e, u"host"_s), intOf(e, u"port"_s)));
         // A curve of fewer than two points keeps draw type 7 without a spline.
-        curve->setDrawType(intOf(e, "drawType"));
+        curve->setDrawType(intOf(e, u"drawType"_s));
         curve->setAngle(angle);
         m_curves.insert(s.ID, curve);
     }
@@ -305,7 +307,7 @@ QMap<int, SvTraject *> SvParser::readTrajects()
 
         SvTraject *traject = keep(std::make_unique<SvTraject>(
             s.ID, s.customID, s.groupID, s.layer, s.name, s.active, position, color, shapeType,
-            intOf(e, "nbCursors"), cursorIDs));
+            intOf(e, u"nbCursors"_s), cursorIDs));
 
         const QDomElement orientation = firstDescendant(e, QLatin1StringView("Orientation"));
         if (shapeType == CircleShape) {
@@ -319,7 +321,7 @@ QMap<int, SvTraject *> SvParser::readTrajects()
             traject->setLine(start, end);
             traject->setPosition(start);
             traject->updateBounds(start, 1.0f);
-            traject->setOrientation(intOf(orientation, "type"));
+            traject->setOrientation(intOf(orientation, u"type"_s));
         }
         m_trajects.insert(s.ID, traject);
     }
@@ -333,7 +335,7 @@ QMap<int, SvCursor *> SvParser::readCursors()
     for (int i = 0; i < elements.size(); ++i) {
         const QDomElement e = elements.item(i).toElement();
         const Shared s = sharedOf(e);
-        const int parentID = intOf(e, "parentID");
+        const int parentID = intOf(e, u"parentID"_s);
         SvTraject *parent = m_trajects.value(parentID);
         if (!parent) {
             // Every cursor needs its trajectory; a file that names a missing
@@ -347,10 +349,10 @@ QMap<int, SvCursor *> SvParser::readCursors()
 
         SvCursor *cursor = keep(std::make_unique<SvCursor>(
             s.ID, s.customID, s.groupID, s.layer, parent, s.name, s.active,
-            firstOr(readPoints(e)), firstOr(readColors(e)), flagOf(e, "playFinished"),
-            flagOf(e, "forward"), intOf(e, "mode"), nullptr, nullptr, 0, 0, floatOf(e, "width"),
-            floatOf(e, "init_offset"), floatOf(e, "final_offset")));
-        cursor->setOffset(floatOf(e, "offset"));
+            firstOr(readPoints(e)), firstOr(readColors(e)), flagOf(e, u"playFinished"_s),
+            flagOf(e, u"forward"_s), intOf(e, u"mode"_s), nullptr, nullptr, 0, 0, floatOf(e, u"width"_s),
+            floatOf(e, u"init_offset"_s), floatOf(e, u"final_offset"_s)));
+        cursor->setOffset(floatOf(e, u"offset"_s));
         cursor->setSpeedFactor(readFactor(e));
         m_cursors.insert(s.ID, cursor);
     }
@@ -376,7 +378,7 @@ QMap<int, SvTrigger *> SvParser::readTriggers()
 
         SvTrigger *trigger = keep(std::make_unique<SvTrigger>(
             s.ID, s.customID, s.groupID, s.layer, s.name, s.active, position,
-            firstOr(readColors(e)), text(e, "host"), intOf(e, "port"), intOf(e, "value")));
+            firstOr(readColors(e)), text(e, u"host"_s), intOf(e, u"port"_s), intOf(e, u"value"_s)));
         m_triggers.insert(s.ID, trigger);
     }
     return m_triggers;
@@ -397,8 +399,8 @@ QList<SvColor> SvParser::readColors(const QDomElement &element)
         // Refused as a whole when a channel lies outside 0..255: the colour
         // is then invalid (and Qt warns).
         QColor color;
-        color.setRgb(intOf(e, "r"), intOf(e, "g"), intOf(e, "b"), intOf(e, "a"));
-        colors.append(SvColor{intOf(e, "ID"), color});
+        color.setRgb(intOf(e, u"r"_s), intOf(e, u"g"_s), intOf(e, u"b"_s), intOf(e, u"a"_s));
+        colors.append(SvColor{intOf(e, u"ID"_s), color});
     });
     return colors;
 }
@@ -407,7 +409,7 @@ QList<int> SvParser::readCursorIDs(const QDomElement &element)
 {
     QList<int> ids;
     forEachDescendant(element, QLatin1StringView("SvCursor"),
-                      [&](const QDomElement &e) { ids.append(intOf(e, "ID")); });
+                      [&](const QDomElement &e) { ids.append(intOf(e, u"ID"_s)); });
     return ids;
 }
 
@@ -419,7 +421,7 @@ int SvParser::readShapeType(const QDomElement &element)
 SvCircle SvParser::readCircle(const QDomElement &element)
 {
     const QDomElement e = firstDescendant(element, QLatin1StringView("circle"));
-    return SvCircle{floatOf(e, "radius"), pointOf(e)};
+    return SvCircle{floatOf(e, u"radius"_s), pointOf(e)};
 }
 
 float SvParser::readFactor(const QDomElement &element)
