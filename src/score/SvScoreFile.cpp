@@ -210,6 +210,7 @@ bool SvScore::writeFile(QString fileName)
     m_env.path = path;
 
     m_stream.setDevice(&file);
+    m_stream.resetStatus();
     m_stream.setEncoding(QStringConverter::Utf8);
     m_stream.setGenerateByteOrderMark(false);
     m_stream << "<SvScore>\n";

@@ -18,6 +18,7 @@ private slots:
     void initTestCase();
     void missingChildrenReadAsZero();
     void shortCurvesBuildNoSpline();
+    void whatTheFileDoesNotCarry();
     void orphanCursorsAreLeftOut();
     void unparsableNumbersReadAsZero();
     void objectFlags_data();
@@ -138,6 +139,39 @@ void tst_SvParser::shortCurvesBuildNoSpline()
     QCOMPARE(curves.value(1)->points().first(), (SvPoint{0, 0, 4, 0}));
 }
 
+void tst_SvParser::whatTheFileDoesNotCarry()
+{
+    SvParser parser(fixture("point-ids.xml"));
+    const auto curves = parser.readCurves();
+    const auto trajects = parser.readTrajects();
+    const auto cursors = parser.readCursors();
+    const auto triggers = parser.readTriggers();
+
+    // Points are counted, and every curve read is transparent.
+    const SvCurve *curve = curves.value(0);
+    QCOMPARE(curve->nbPoints(), 2);
+    QCOMPARE(curve->isTransparent(), true);
+    QCOMPARE(curve->position(), (SvPoint{3, 2, 5, 0}));
+    QCOMPARE(curve->points(), (QVector<SvPoint>{SvPoint{7, 0, 1, 0}, SvPoint{8, 2, 3, 0}}));
+
+    // A line's position is its start; no Orientation element reads as 0.
+    const SvTraject *line = trajects.value(0);
+    QCOMPARE(line->position(), (SvPoint{4, 0, 2, 0}));
+    QCOMPARE(line->end(), (SvPoint{5, 20, 2, 0}));
+    QCOMPARE(line->orientation(), 0);
+    QCOMPARE(line->cursorIDs(), QList<int32_t>{0});
+
+    // The stored offset replaces the one derived from the initial offset.
+    const SvCursor *cursor = cursors.value(0);
+    QCOMPARE(cursor->position(), (SvPoint{6, 3, 2, 0}));
+    QCOMPARE(cursor->offset(), 3.0f);
+    QCOMPARE(cursor->nbSpeedStates(), 0);
+    QCOMPARE(cursor->nbWidthStates(), 0);
+
+    // A trigger's position loses its ID.
+    QCOMPARE(triggers.value(0)->position(), (SvPoint{0, 1, 2, 3}));
+}
+
 void tst_SvParser::orphanCursorsAreLeftOut()
 {
     SvParser parser(fixture("orphan-cursors.xml"));
@@ -179,6 +213,9 @@ void tst_SvParser::unparsableNumbersReadAsZero()
     QCOMPARE(env.stopTime, 0.0f);
     QCOMPARE(env.zoom, 0.0f);
     QCOMPARE(env.gridStep, 0.0f);
+    QCOMPARE(env.mappingDefaultMin, -0.0025f);
+    QCOMPARE(env.mappingDefaultMax, 1e6f);
+    QCOMPARE(env.defaultScanPeriod, 0);
 
     const auto curves = parser.readCurves();
     const auto trajects = parser.readTrajects();

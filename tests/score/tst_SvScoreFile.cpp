@@ -275,6 +275,7 @@ void tst_SvScoreFile::initTestCase()
     m_oldCurrent = QDir::currentPath();
     // Relative save names land here; with no "/" in them the path is empty.
     QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("fields")));
 }
 
 void tst_SvScoreFile::cleanupTestCase()
@@ -338,6 +339,13 @@ void tst_SvScoreFile::loadedFieldsSurvive()
     SvStdoutCapture out;
     SvScore score(fixture("everything.xml"));
     out.lines();
+
+    // Every setting comes back as it was saved.
+    auto built = buildEverything();
+    QVERIFY(built->writeFile(QStringLiteral("fields/everything")));
+    SvEnv saved = built->env();
+    saved.path.clear();
+    QCOMPARE(score.env(), saved);
 
     const SvEnv env = score.env();
     QCOMPARE(env.version, QStringLiteral("0.639b"));
