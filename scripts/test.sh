@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and runs the whole test suite,
-# once normally and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# once normally and once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the scheduler's tests under ThreadSanitizer.
 # Everything after the install runs in a private network namespace that has
 # only loopback: the program sends to 255.255.255.255 by design, and there
 # those datagrams reach local test receivers and never leave the machine.
@@ -45,5 +46,12 @@ build build-asan -DSORVAN_SANITIZE=ON -DSORVAN_BENCH=OFF
 echo "== tests (address and undefined-behaviour sanitizers)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" -j "$jobs" --timeout 600
+
+echo "== build (thread sanitizer, scheduler tests)"
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSORVAN_TSAN=ON -DSORVAN_BENCH=OFF >/dev/null
+cmake --build "$root/build-tsan" -j "$jobs" --target sv_scheduler_tests
+echo "== tests (thread sanitizer, scheduler tests)"
+ctest --test-dir "$root/build-tsan" -L scheduler -j "$jobs" --timeout 600
 
 echo "== all tests passed"

@@ -1,0 +1,434 @@
+#include "SvScheduler.h"
+
+#include "SvAutoStep.h"
+#include "SvConsole.h"
+#include "SvCursor.h"
+#include "SvCurve.h"
+#include "SvNetwork.h"
+#include "SvNumbers.h"
+#include "SvOscText.h"
+#include "SvScore.h"
+#include "SvScoreHost.h"
+#include "SvSpline.h"
+#include "SvTraject.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+const QString slashes = QStringLiteral("//////////////////////////////");
+
+// Brings a per-object list to n entries; new entries take the value fill.
+template<typename T>
+void resizeTo(QList<T> &list, qsizetype n, T fill)
+{
+    if (list.size() > n)
+        list.resize(n);
+    while (list.size() < n)
+        list.append(fill);
+}
+
+template<typename T>
+bool rowsHaveSize(const QList<QList<T>> &rows, qsizetype outer, qsizetype inner)
+{
+    if (rows.size() != outer)
+        return false;
+    for (const QList<T> &row : rows) {
+        if (row.size() != inner)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SvScheduler::SvScheduler(SvScoreHost *view)
+    : m_view(view)
+{
+    if (SvScore *score = m_view ? m_view->score() : nullptr)
+        m_tempo.store(score->env().globalTempo, relaxed);
+    oscBufferInit(&m_oscBuffer, int32_t(sizeof m_packet), m_packet);
+}
+
+SvScheduler::~SvScheduler()
+{
+    stopAndWait();
+}
+
+void SvScheduler::stop()
+{
+    std::lock_guard lock(m_mutex);
+    m_stopRequested.store(true, relaxed);
+}
+
+void SvScheduler::nextStep()
+{
+    std::lock_guard lock(m_mutex);
+    m_stepRequested = true;
+}
+
+bool SvScheduler::startPlaying()
+{
+    if (!isReady() || isPlaying())
+        return false;
+    // A run clears m_playing as its last action; its thread may still be
+    // returning, and QThread::start() on a running thread does nothing.
+    wait();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopRequested.store(false, relaxed);
+    }
+    m_playing.store(true, relaxed);
+    start(QThread::InheritPriority);
+    return true;
+}
+
+void SvScheduler::stopAndWait()
+{
+    stop();
+    wait();
+    // The run ends with a section under the lock; taking it once orders all
+    // the run wrote before whatever the caller does next, also for tools
+    // that cannot see inside QThread::wait().
+    std::lock_guard lock(m_mutex);
+}
+
+void SvScheduler::prepare()
+{
+    setReady(false);
+    const float start = startTime();
+    m_time.store(start, relaxed);
+    {
+        std::lock_guard lock(m_mutex);
+        SvScore *score = m_view ? m_view->score() : nullptr;
+        const float tempo = m_tempo.load(relaxed);
+        if (score && start != 0.0f && tempo > 0.0f) {
+            const QList<int32_t> ids = score->cursorIDs();
+            for (int32_t id : ids) {
+                SvCursor *cursor = score->cursor(id);
+                if (!cursor)
+                    continue;
+                float value = cursor->initOffset() + std::fabs(tempo) * cursor->speedFactor() * start;
+                if (value >= cursor->finalOffset())
+                    value = cursor->finalOffset();
+                if (cursor->isForward()) {
+                    cursor->setOffset(value);
+                } else if (const SvTraject *traject = cursor->parentTraject()) {
+                    cursor->setOffset(traject->length() - value);
+                }
+            }
+        }
+        m_messagesSent.store(0, relaxed);
+        rebuildLocked();
+    }
+    setReady(true);
+}
+
+void SvScheduler::reinit()
+{
+    m_messagesSent.store(0, relaxed);
+    {
+        std::lock_guard lock(m_mutex);
+        rebuildLocked();
+    }
+    setReady(true);
+}
+
+void SvScheduler::triggerAdded()
+{
+    if (isPlaying())
+        m_newTriggerPending.store(true, relaxed);
+    else
+        reinit();
+}
+
+void SvScheduler::curveAdded()
+{
+    if (isPlaying())
+        m_newCurvePending.store(true, relaxed);
+    else
+        reinit();
+}
+
+void SvScheduler::cursorAdded()
+{
+    reinit();
+}
+
+void SvScheduler::setCirclesAlgo(bool circlesAlgo, bool rebuild)
+{
+    if (circlesAlgo != m_circlesAlgo.load(relaxed) && rebuild) {
+        std::lock_guard lock(m_mutex);
+        initCurveStates();
+    }
+    m_circlesAlgo.store(circlesAlgo, relaxed);
+}
+
+void SvScheduler::loadArgsFlags()
+{
+    SvScore *score = m_view ? m_view->score() : nullptr;
+    if (!score)
+        return;
+    const SvEnv env = score->env();
+    std::lock_guard lock(m_mutex);
+    m_curvesArgs = env.curvesArgs;
+    m_triggersArgs = env.triggersArgs;
+}
+
+void SvScheduler::rebuildLocked()
+{
+    m_score = m_view ? m_view->score() : nullptr;
+    countObjects();
+    initCursorStates();
+    initCurveStates();
+    initTriggerStates();
+    clearMessageQueues();
+    // Locked for one step, as at a run's start, so the jump of the state
+    // reports nothing and the following steps report again.
+    if (isPlaying())
+        m_unlockTriggers = true;
+}
+
+void SvScheduler::countObjects()
+{
+    if (m_score) {
+        m_cursorIDs = m_score->cursorIDs();
+        m_triggerIDs = m_score->triggerIDs();
+        m_curveIDs = m_score->curveIDs();
+    } else {
+        m_cursorIDs.clear();
+        m_triggerIDs.clear();
+        m_curveIDs.clear();
+    }
+    m_nbCursors = int32_t(m_cursorIDs.size());
+    m_nbTriggers = int32_t(m_triggerIDs.size());
+    m_nbCurves = int32_t(m_curveIDs.size());
+}
+
+void SvScheduler::rewindSplines()
+{
+    if (!m_score)
+        return;
+    for (int32_t id : std::as_const(m_curveIDs)) {
+        SvCurve *curve = m_score->curve(id);
+        if (curve && curve->drawType() == SplinesDraw && curve->spline())
+            curve->spline()->rewind();
+    }
+}
+
+void SvScheduler::initCursorStates()
+{
+    m_movingForward.clear();
+    m_endReached.clear();
+    for (int32_t id : std::as_const(m_cursorIDs)) {
+        const SvCursor *cursor = m_score ? m_score->cursor(id) : nullptr;
+        m_movingForward.append(cursor ? cursor->isForward() : true);
+        m_endReached.append(false);
+    }
+}
+
+void SvScheduler::initCurveStates()
+{
+    m_circlesWalk.clear();
+    m_circlesExit.clear();
+    m_circlesInside.clear();
+    m_scanElapsed.clear();
+    rewindSplines();
+    for (int32_t i = 0; i < m_nbCursors; ++i) {
+        m_circlesWalk.append(QList<float>(m_nbCurves, 0.0f));
+        m_circlesExit.append(QList<float>(m_nbCurves, 5.0f));
+        m_circlesInside.append(QList<bool>(m_nbCurves, false));
+        m_scanElapsed.append(QList<float>(m_nbCurves, 0.0f));
+    }
+}
+
+void SvScheduler::initTriggerStates()
+{
+    m_triggerSides.clear();
+    m_triggerSidesBefore.clear();
+    m_triggerLocks = QList<bool>(m_nbTriggers, true);
+    for (int32_t i = 0; i < m_nbCursors; ++i) {
+        m_triggerSides.append(QList<bool>(m_nbTriggers, true));
+        m_triggerSidesBefore.append(QList<bool>(m_nbTriggers, true));
+    }
+}
+
+void SvScheduler::clearMessageQueues()
+{
+    m_triggerMessages.clear();
+    m_curveMessages.clear();
+}
+
+void SvScheduler::setAllTriggerLocks(bool value)
+{
+    m_triggerLocks = QList<bool>(m_nbTriggers, value);
+    m_unlockTriggers = value;
+}
+
+bool SvScheduler::stateMatchesScore() const
+{
+    if (m_score != (m_view ? m_view->score() : nullptr))
+        return false;
+    if (m_score && (m_score->cursorIDs() != m_cursorIDs || m_score->triggerIDs() != m_triggerIDs
+                    || m_score->curveIDs() != m_curveIDs))
+        return false;
+    return m_endReached.size() == m_nbCursors && m_movingForward.size() == m_nbCursors
+           && m_triggerLocks.size() == m_nbTriggers
+           && rowsHaveSize(m_triggerSides, m_nbCursors, m_nbTriggers)
+           && rowsHaveSize(m_triggerSidesBefore, m_nbCursors, m_nbTriggers)
+           && rowsHaveSize(m_circlesExit, m_nbCursors, m_nbCurves)
+           && rowsHaveSize(m_circlesWalk, m_nbCursors, m_nbCurves)
+           && rowsHaveSize(m_circlesInside, m_nbCursors, m_nbCurves)
+           && rowsHaveSize(m_scanElapsed, m_nbCursors, m_nbCurves);
+}
+
+void SvScheduler::appendTriggerState()
+{
+    std::lock_guard lock(m_mutex);
+    // Every list grows to the new count, however many triggers came in.
+    // Only the trigger snapshot is taken again: a cursor or curve added but
+    // not yet announced must not change counts that index lists built for
+    // the old snapshots.
+    m_triggerIDs = m_score ? m_score->triggerIDs() : QList<int32_t>();
+    m_nbTriggers = int32_t(m_triggerIDs.size());
+    for (QList<bool> &row : m_triggerSides)
+        resizeTo(row, m_nbTriggers, true);
+    for (QList<bool> &row : m_triggerSidesBefore)
+        resizeTo(row, m_nbTriggers, true);
+    resizeTo(m_triggerLocks, m_nbTriggers, true);
+    m_unlockTriggers = true;
+}
+
+void SvScheduler::appendCurveState()
+{
+    std::lock_guard lock(m_mutex);
+    m_curveIDs = m_score ? m_score->curveIDs() : QList<int32_t>();
+    m_nbCurves = int32_t(m_curveIDs.size());
+    for (QList<float> &row : m_circlesWalk)
+        resizeTo(row, m_nbCurves, 0.0f);
+    for (QList<float> &row : m_circlesExit)
+        resizeTo(row, m_nbCurves, 5.0f);
+    for (QList<bool> &row : m_circlesInside)
+        resizeTo(row, m_nbCurves, false);
+    for (QList<float> &row : m_scanElapsed)
+        resizeTo(row, m_nbCurves, 0.0f);
+}
+
+SvEnv SvScheduler::envCopy()
+{
+    std::lock_guard lock(m_mutex);
+    SvScore *score = m_view ? m_view->score() : nullptr;
+    return score ? score->env() : SvEnv();
+}
+
+double SvScheduler::addTime(double seconds)
+{
+    double time = m_time.load(relaxed);
+    while (!m_time.compare_exchange_weak(time, time + seconds, relaxed))
+        ;
+    return time + seconds;
+}
+
+void SvScheduler::run()
+{
+    QElapsedTimer clock;
+    clock.start();
+
+    const SvEnv env = envCopy();
+    SvConsole::line(slashes);
+    SvConsole::line(m_circlesAlgo.load(relaxed) ? QStringLiteral("We use the Circles Algorithm")
+                                                : QStringLiteral("We use the Segment Algorithm"));
+
+    oscBufferInit(&m_oscBuffer, int32_t(sizeof m_packet), m_packet);
+    if (m_oscOutMode.load(relaxed) && m_sendIFmessages.load(relaxed))
+        sendInitialMessage();
+
+    m_curvesOSCBuf = SvOscText::fromString(env.curvesOSC);
+    m_triggersOSCBuf = SvOscText::fromString(env.triggersOSC);
+
+    {
+        std::lock_guard lock(m_mutex);
+        // An addition not merged before the last run ended, or a score
+        // changed while stopped, leaves the state out of step with it.
+        const bool pending = m_newTriggerPending.exchange(false, relaxed)
+                             | m_newCurvePending.exchange(false, relaxed);
+        if (pending || !stateMatchesScore())
+            rebuildLocked();
+        m_stepRequested = true;
+        m_unlockTriggers = true;
+    }
+
+    if (m_autoStep.load(relaxed)) {
+        m_timeStep.store(SvAutoStep::startStep, relaxed);
+        m_lastStepDuration.store(float(SvAutoStep::startStep), relaxed);
+        SvConsole::line(QStringLiteral("Auto Scheduler TimeStep Starting with: %1 ms")
+                            .arg(SvNumbers::formatInt(SvAutoStep::startStep)));
+    } else {
+        m_timeStep.store(env.schedulerStep, relaxed);
+        m_lastStepDuration.store(float(env.schedulerStep), relaxed);
+        SvConsole::line(QStringLiteral("Manual Scheduler TimeStep : %1 ms")
+                            .arg(SvNumbers::formatInt(env.schedulerStep)));
+    }
+
+    int32_t shrinkCounter = SvAutoStep::shrinkInterval;
+    while (!m_stopRequested.load(relaxed)) {
+        const qint64 t0 = clock.elapsed();
+        const SvStepMessages messages = runObjectWork(m_lastStepDuration.load(relaxed));
+        const qint64 t1 = clock.elapsed();
+
+        int32_t timeStep = m_timeStep.load(relaxed);
+        const bool autoStep = m_autoStep.load(relaxed);
+        const qint64 rest = qint64(timeStep) - (t1 - t0);
+        if (rest > 0)
+            QThread::msleep(static_cast<unsigned long>(rest));
+        else if (autoStep)
+            timeStep = SvAutoStep::grown(timeStep);
+        if (shrinkCounter == SvAutoStep::shrinkInterval) {
+            shrinkCounter = 0;
+            if (autoStep && SvAutoStep::shouldShrink(rest, timeStep))
+                timeStep = SvAutoStep::shrunk(timeStep);
+        }
+        ++shrinkCounter;
+        m_timeStep.store(timeStep, relaxed);
+
+        flushMessages(messages);
+
+        if (m_newTriggerPending.exchange(false, relaxed))
+            appendTriggerState();
+        if (m_newCurvePending.exchange(false, relaxed))
+            appendCurveState();
+
+        // Both readings come from the one clock of the run, so the fraction
+        // of a millisecond that one step leaves is carried by the next.
+        const qint64 t2 = clock.elapsed();
+        const qint64 d = t2 - t0;
+        m_lastStepDuration.store(float(d), relaxed);
+        const double time = addTime(double(d) * 0.001);
+        const float stopAt = stopTime();
+        if (stopAt != 0.0f && time >= double(stopAt)) {
+            m_time.store(stopAt, relaxed);
+            stop();
+        }
+    }
+
+    if (m_oscOutMode.load(relaxed) && m_sendIFmessages.load(relaxed))
+        sendFinalMessages();
+    SvConsole::line(slashes);
+    SvConsole::line(QStringLiteral("Playing finished !"));
+    SvConsole::line(QStringLiteral("UDP messages sent : %1 ")
+                        .arg(SvNumbers::formatInt(m_messagesSent.load(relaxed))));
+
+    m_curvesOSCBuf.clear();
+    m_triggersOSCBuf.clear();
+    // The run's last touch of the scheduler, under the lock: whoever takes
+    // the lock after QThread::wait() sees everything the run wrote.
+    std::lock_guard lock(m_mutex);
+    m_messagesSent.store(0, relaxed);
+    m_stopRequested.store(false, relaxed);
+    m_playing.store(false, relaxed);
+}

@@ -1,0 +1,251 @@
+#pragma once
+
+#include "SvCurveMessage.h"
+#include "SvEnv.h"
+#include "SvOscBuffer.h"
+#include "SvStepMessages.h"
+#include "SvTriggerMessage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QThread>
+#include <QVector>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class SvCurve;
+class SvCursor;
+class SvNetwork;
+class SvScore;
+class SvScoreHost;
+class SvTrigger;
+
+// The playback engine of one score: a thread that moves the score's cursors
+// along their trajectories, detects trigger crossings and curve read-outs,
+// and sends one OSC datagram for each.
+//
+// Threads. Every operation runs on the GUI thread except run() and what it
+// calls, which run on the playback thread. m_mutex is the score's edit lock
+// (SvEditLock): it guards the stop request, the per-object state, the ID
+// snapshots, the message queues and the argument switches, and the playback
+// thread holds it only for a step's object work and for merging added
+// objects. The playback thread reads the score only while holding it.
+// Fields that one thread writes and the other reads without the lock are
+// relaxed atomics.
+//
+// Per-object state is indexed by position in ID snapshots taken at each
+// rebuild or extension (ascending IDs, as the score's tables walk); an ID the
+// score no longer holds is skipped.
+class SvScheduler : public QThread
+{
+    Q_OBJECT
+
+public:
+    // view must outlive the scheduler. Nothing is built until prepare().
+    explicit SvScheduler(SvScoreHost *view);
+    // Stops the thread and waits for it.
+    ~SvScheduler() override;
+
+    void setAutoStep(bool autoStep) { m_autoStep.store(autoStep, std::memory_order_relaxed); }
+    bool autoStep() const { return m_autoStep.load(std::memory_order_relaxed); }
+    void setSendIFmessages(bool on) { m_sendIFmessages.store(on, std::memory_order_relaxed); }
+    void setOSCoutMode(bool on) { m_oscOutMode.store(on, std::memory_order_relaxed); }
+    void setBroadcastMode(bool on) { m_broadcastMode.store(on, std::memory_order_relaxed); }
+    void setMoveCursors(bool on) { m_moveCursors.store(on, std::memory_order_relaxed); }
+    void setPlaying(bool playing) { m_playing.store(playing, std::memory_order_relaxed); }
+    bool isPlaying() const { return m_playing.load(std::memory_order_relaxed); }
+    void setTempo(float tempo) { m_tempo.store(tempo, std::memory_order_relaxed); }
+    void setTime(float time) { m_time.store(time, std::memory_order_relaxed); }
+    float time() const { return float(m_time.load(std::memory_order_relaxed)); }
+    void setStartTime(float time) { m_startTime.store(time, std::memory_order_relaxed); }
+    float startTime() const { return m_startTime.load(std::memory_order_relaxed); }
+    void setStopTime(float time) { m_stopTime.store(time, std::memory_order_relaxed); }
+    float stopTime() const { return m_stopTime.load(std::memory_order_relaxed); }
+    void rewindToStart() { setTime(startTime()); }
+    void setReady(bool ready) { m_ready.store(ready, std::memory_order_relaxed); }
+    bool isReady() const { return m_ready.load(std::memory_order_relaxed); }
+    // Set by stop() and at construction, cleared by startPlaying() and when
+    // a run leaves its loop; playing and stop-requested together count as
+    // stopped.
+    bool isStopRequested() const { return m_stopRequested.load(std::memory_order_relaxed); }
+
+    // Ready to play from the start time: cursors placed where they would be
+    // at the start time (positive tempo only), then the state rebuilt.
+    void prepare();
+    // Rebuilds all per-object state from the score and empties the queues.
+    void reinit();
+    // While playing only flag the addition, merged after the current step;
+    // otherwise reinit().
+    void triggerAdded();
+    void curveAdded();
+    // reinit(), also while playing.
+    void cursorAdded();
+    void setCirclesAlgo(bool circlesAlgo, bool rebuild);
+
+    // Copies the eleven argument switches from the score's settings.
+    void loadArgsFlags();
+    // The configuration series, on the GUI thread, in its own packet storage.
+    void sendConfiguration();
+
+    // Play: refused (false) while not ready or already playing. Clears the
+    // stop request under the lock first, so a stop that arrives before the
+    // first step is not lost, and waits for a run that is still returning.
+    bool startPlaying();
+    // For closing, quitting and resets that touch cursor offsets: stop and
+    // wait until the thread has ended. Never while holding the edit lock.
+    void stopAndWait();
+
+    // One step's object work exactly as the loop does it, with the given
+    // duration of the previous step: motion, crossings, scans and the end of
+    // the trigger locks. Returns the queued messages, which the loop sends
+    // after its sleep. Takes the lock; tests and benchmarks drive playback
+    // step by step through it.
+    SvStepMessages runObjectWork(float lastStepDuration);
+
+public slots:
+    void run() override;
+    void stop();
+    virtual void nextStep();
+
+private:
+    friend class SvEditLock;
+    friend class SvSchedulerProbe;
+
+    // The cursor's bar for this step: point P, direction a, half width.
+    struct Bar {
+        float px = 0.0f;
+        float py = 0.0f;
+        float s = 0.0f; // -sin a
+        float c = 0.0f; // cos a
+        float a = 0.0f;
+        float halfWidth = 0.0f;
+    };
+    // Per step caches of the snapshots' objects, looked up once per step.
+    // A null object is skipped: absent from the score (or, for triggers,
+    // inactive; for curves, fewer than two points).
+    struct WorkTrigger {
+        const SvTrigger *trigger = nullptr;
+        float x = 0.0f;
+        float y = 0.0f;
+        int32_t layer = 0;
+    };
+    struct WorkCurve {
+        SvCurve *curve = nullptr;
+        float period = 0.0f;
+    };
+
+    // All of these run with m_mutex held.
+    void rebuildLocked();
+    void countObjects();
+    void rewindSplines();
+    void initCursorStates();
+    void initTriggerStates();
+    void initCurveStates();
+    void clearMessageQueues();
+    void setAllTriggerLocks(bool value);
+    bool stateMatchesScore() const;
+    void cacheWorkObjects();
+    void moveCursor(int i, SvCursor *cursor);
+    void stepCursorForward(SvCursor *cursor);
+    void stepCursorBackward(SvCursor *cursor);
+    Bar barOf(const SvCursor *cursor) const;
+    void checkTriggers(int i, const SvCursor *cursor, const Bar &bar);
+    void checkCurve(int i, int j, const SvCursor *cursor, const Bar &bar, SvCurve *curve,
+                    float period);
+    float curveValueAt(SvCurve *curve, float position) const;
+
+    // Playback thread.
+    void appendTriggerState();
+    void appendCurveState();
+    SvEnv envCopy();
+    void flushMessages(const SvStepMessages &messages);
+    void sendTriggerMessage(const SvTriggerMessage &message, const SvTriggerArgs &args);
+    void sendCurveMessage(const SvCurveMessage &message, const SvCurveArgs &args);
+    void sendInitialMessage();
+    void sendFinalMessages();
+    // Adds to the playback time; a concurrent setTime is never lost.
+    double addTime(double seconds);
+
+    std::atomic<bool> m_newTriggerPending = false;
+    std::atomic<bool> m_newCurvePending = false;
+    SvScoreHost *const m_view;
+    std::atomic<bool> m_playing = false;
+    std::atomic<bool> m_ready = false;
+
+    // Guarded by m_mutex.
+    int32_t m_nbCursors = 0;
+    int32_t m_nbTriggers = 0;
+    int32_t m_nbCurves = 0;
+    SvCurveArgs m_curvesArgs;
+    SvTriggerArgs m_triggersArgs;
+
+    std::atomic<bool> m_moveCursors = true;
+    std::atomic<bool> m_autoStep = false;
+    std::atomic<bool> m_circlesAlgo = false;
+    std::atomic<bool> m_sendIFmessages = false;
+    std::atomic<bool> m_broadcastMode = false;
+    std::atomic<bool> m_oscOutMode = false;
+
+    // Guarded by m_mutex.
+    bool m_unlockTriggers = false;
+
+    // Seconds. Accumulated in double so long runs keep advancing; read as float.
+    std::atomic<double> m_time = 0.0;
+    std::atomic<float> m_startTime = 0.0f;
+    std::atomic<float> m_stopTime = 0.0f;
+    std::atomic<float> m_tempo = 1.0f;
+    std::atomic<float> m_lastStepDuration = 0.0f; // ms
+    // Written under m_mutex; read without it at the top of each step.
+    std::atomic<bool> m_stopRequested = true;
+    // Guarded by m_mutex; playback never reads it.
+    bool m_stepRequested = false;
+    std::atomic<int32_t> m_timeStep = 0; // ms
+
+    // Guarded by m_mutex. The score the state was built from.
+    SvScore *m_score = nullptr;
+    std::mutex m_mutex;
+
+    // Guarded by m_mutex.
+    QVector<SvTriggerMessage> m_triggerMessages;
+    QVector<SvCurveMessage> m_curveMessages;
+    QList<int32_t> m_cursorIDs;
+    QList<int32_t> m_triggerIDs;
+    QList<int32_t> m_curveIDs;
+    QList<bool> m_endReached;
+    QList<bool> m_movingForward;
+    QList<bool> m_triggerLocks;
+    QList<QList<bool>> m_triggerSides;
+    QList<QList<bool>> m_triggerSidesBefore;
+    QList<QList<float>> m_circlesExit;
+    QList<QList<float>> m_circlesWalk;
+    QList<QList<bool>> m_circlesInside;
+    QList<QList<float>> m_scanElapsed;
+    // The step being worked on, and its caches.
+    float m_workTempo = 0.0f;
+    float m_workStepDuration = 0.0f;
+    bool m_workCirclesAlgo = false;
+    std::vector<WorkTrigger> m_workTriggers;
+    std::vector<WorkCurve> m_workCurves;
+
+    // Playback thread only, while run runs: the run's addresses in their
+    // 8-bit wire form, the packet storage and writer, the senders.
+    QByteArray m_triggersOSCBuf;
+    QByteArray m_curvesOSCBuf;
+    std::unique_ptr<SvNetwork> m_triggerSender;
+    std::unique_ptr<SvNetwork> m_curveSender;
+    std::unique_ptr<SvNetwork> m_initialSender;
+    std::unique_ptr<SvNetwork> m_finalSender;
+    char m_packet[1000] = {};
+    SvOscBuffer m_oscBuffer;
+
+    // GUI thread only.
+    std::unique_ptr<SvNetwork> m_configSender;
+
+    // Trigger and curve messages sent in this run; the playback thread
+    // counts, a rebuild on the GUI thread clears.
+    std::atomic<int32_t> m_messagesSent = 0;
+};

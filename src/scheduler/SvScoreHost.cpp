@@ -1,0 +1,3 @@
+#include "SvScoreHost.h"
+
+SvScoreHost::~SvScoreHost() = default;

@@ -1,0 +1,451 @@
+// The playback thread itself: starting, stopping, timing, the console lines
+// of a run, and edits of a playing score under the edit lock. Messages go to
+// loopback only.
+
+#include "SvSchedulerFixture.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTest>
+#include <QtEndian>
+
+using namespace SvFixture;
+using Probe = SvSchedulerProbe;
+
+namespace {
+
+// A score with one repeating cursor on a line of length 1 that passes a
+// trigger ten times a second, both of whose messages go to receiverPort.
+struct PlayRig {
+    PlayRig()
+    {
+        receiver.bind(QHostAddress::LocalHost, 0);
+        const int port = receiver.localPort();
+        line = addLine(score, 0, pt(0, 0), pt(1, 0));
+        cursor = addCursor(score, 0, line, true, RepeatMode, 2.0f, 0.0f, 1.0f);
+        cursor->setSpeedFactor(10.0f);
+        addTrigger(score, 0, 0.5f, 0.0f, 0, QStringLiteral("127.0.0.1"), port, 7);
+        SvEnv env = score.env();
+        env.broadcastAddress = QStringLiteral("127.0.0.1");
+        env.outPort = port;
+        score.setEnv(env);
+        scheduler = std::make_unique<SvScheduler>(&host);
+        scheduler->setOSCoutMode(true);
+        scheduler->setAutoStep(true);
+        scheduler->prepare();
+    }
+
+    int drain()
+    {
+        return int(receiveAll(receiver, 200).size());
+    }
+
+    SvTestHost host;
+    SvScore &score = *host.score();
+    QUdpSocket receiver;
+    SvTraject *line = nullptr;
+    SvCursor *cursor = nullptr;
+    std::unique_ptr<SvScheduler> scheduler;
+};
+
+} // namespace
+
+class tst_SvSchedulerThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { noProxy(); }
+    void startRefused();
+    void consoleLines_data();
+    void consoleLines();
+    void stopBeforeFirstStepIsKept();
+    void staleStopIsForgotten();
+    void restartWaitsForFinishingThread();
+    void stopTimeEndsTheRun();
+    void manualZeroStep();
+    void autoStepSettlesAtTwo();
+    void playbackTimeFollowsTheClock();
+    void twoRunsContinue();
+    void runStartRebuildsStaleState_data();
+    void runStartRebuildsStaleState();
+    void additionsMergedWhilePlaying();
+    void editsWhilePlaying();
+    void destructionStopsTheThread();
+};
+
+void tst_SvSchedulerThread::startRefused()
+{
+    PlayRig rig;
+    SvScheduler fresh(&rig.host);
+    QVERIFY(!fresh.startPlaying());
+    QVERIFY(!fresh.isRunning());
+
+    QVERIFY(rig.scheduler->startPlaying());
+    QVERIFY(rig.scheduler->isPlaying());
+    QVERIFY(!rig.scheduler->startPlaying());
+    rig.scheduler->stopAndWait();
+    QVERIFY(!rig.scheduler->isPlaying());
+    QVERIFY(!rig.scheduler->isRunning());
+}
+
+void tst_SvSchedulerThread::consoleLines_data()
+{
+    QTest::addColumn<bool>("autoStep");
+    QTest::addColumn<bool>("circlesAlgo");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString slashes = QStringLiteral("//////////////////////////////");
+    const QStringList end{slashes, QStringLiteral("Playing finished !"),
+                          QStringLiteral("UDP messages sent : 0 ")};
+    QTest::newRow("automatic step, segment algorithm")
+        << true << false
+        << QStringList{slashes, QStringLiteral("We use the Segment Algorithm"),
+                       QStringLiteral("Auto Scheduler TimeStep Starting with: 4 ms")}
+               + end;
+    QTest::newRow("manual step, circles algorithm")
+        << false << true
+        << QStringList{slashes, QStringLiteral("We use the Circles Algorithm"),
+                       QStringLiteral("Manual Scheduler TimeStep : 7 ms")}
+               + end;
+}
+
+void tst_SvSchedulerThread::consoleLines()
+{
+    QFETCH(bool, autoStep);
+    QFETCH(bool, circlesAlgo);
+    QFETCH(QStringList, expected);
+
+    SvTestHost host;
+    SvEnv env = host.score()->env();
+    env.schedulerStep = 7;
+    host.score()->setEnv(env);
+    SvScheduler scheduler(&host);
+    scheduler.setAutoStep(autoStep);
+    scheduler.setCirclesAlgo(circlesAlgo, false);
+    scheduler.setStopTime(0.01f);
+    scheduler.prepare();
+
+    StdoutCapture capture;
+    QVERIFY(scheduler.startPlaying());
+    const bool ended = waitForEnd(scheduler);
+    const QStringList lines = capture.lines();
+    QVERIFY(ended);
+    QCOMPARE(lines, expected);
+}
+
+// The starter clears the request, so a stop right after the start ends the
+// run instead of being wiped out by it.
+void tst_SvSchedulerThread::stopBeforeFirstStepIsKept()
+{
+    SvTestHost host;
+    SvScheduler scheduler(&host);
+    scheduler.prepare();
+    for (int round = 0; round < 50; ++round) {
+        QVERIFY(scheduler.startPlaying());
+        scheduler.stop();
+        QVERIFY2(waitForEnd(scheduler, 5000), QByteArray::number(round));
+    }
+    QVERIFY(scheduler.time() < 1.0f);
+}
+
+void tst_SvSchedulerThread::staleStopIsForgotten()
+{
+    SvTestHost host;
+    SvScheduler scheduler(&host);
+    scheduler.setStopTime(0.05f);
+    scheduler.prepare();
+    scheduler.stop();
+    QVERIFY(scheduler.isStopRequested());
+    QVERIFY(scheduler.startPlaying());
+    QVERIFY(!scheduler.isStopRequested());
+    QVERIFY(waitForEnd(scheduler));
+    QCOMPARE(scheduler.time(), 0.05f);
+    QVERIFY(!scheduler.isStopRequested());
+}
+
+// A run clears the playing flag as its last action; a start right after it
+// must wait for the thread to return instead of being lost on a thread that
+// still runs (the score would show playing with no thread behind it).
+void tst_SvSchedulerThread::restartWaitsForFinishingThread()
+{
+    SvTestHost host;
+    SvScheduler scheduler(&host);
+    scheduler.setStopTime(0.001f);
+    scheduler.prepare();
+    for (int round = 0; round < 60; ++round) {
+        QVERIFY(scheduler.startPlaying());
+        while (scheduler.isPlaying())
+            QThread::yieldCurrentThread();
+        QVERIFY(scheduler.startPlaying());
+        QVERIFY2(waitForEnd(scheduler, 5000), QByteArray::number(round));
+    }
+}
+
+void tst_SvSchedulerThread::stopTimeEndsTheRun()
+{
+    SvTestHost host;
+    SvScheduler scheduler(&host);
+    scheduler.setStopTime(0.3f);
+    scheduler.prepare();
+    QElapsedTimer wall;
+    wall.start();
+    QVERIFY(scheduler.startPlaying());
+    QVERIFY(waitForEnd(scheduler));
+    QCOMPARE(scheduler.time(), 0.3f);
+    QVERIFY(wall.elapsed() >= 295);
+    QVERIFY(!scheduler.isStopRequested());
+}
+
+void tst_SvSchedulerThread::manualZeroStep()
+{
+    SvTestHost host;
+    SvEnv env = host.score()->env();
+    env.schedulerStep = 0;
+    host.score()->setEnv(env);
+    SvScheduler scheduler(&host);
+    scheduler.setStopTime(0.05f);
+    scheduler.prepare();
+    QVERIFY(scheduler.startPlaying());
+    QVERIFY(waitForEnd(scheduler));
+    QCOMPARE(Probe::timeStep(scheduler), 0);
+    QCOMPARE(scheduler.time(), 0.05f);
+}
+
+// A light score leaves more than 2 ms only while the step is longer than
+// 2 ms, so the step shrinks 4, 3, 2 and stays there.
+void tst_SvSchedulerThread::autoStepSettlesAtTwo()
+{
+    PlayRig rig;
+    QVERIFY(rig.scheduler->startPlaying());
+    QTRY_COMPARE_WITH_TIMEOUT(Probe::timeStep(*rig.scheduler), 2, 10000);
+    rig.scheduler->stopAndWait();
+}
+
+// Each step's duration is the difference of two readings of the run's one
+// clock, so no fraction of a millisecond is dropped: the playback time
+// reaches the stop time together with the wall clock, not 5 % later.
+void tst_SvSchedulerThread::playbackTimeFollowsTheClock()
+{
+    PlayRig rig;
+    rig.scheduler->setStopTime(3.0f);
+    QElapsedTimer wall;
+    wall.start();
+    QVERIFY(rig.scheduler->startPlaying());
+    QVERIFY(waitForEnd(*rig.scheduler));
+    const qint64 elapsed = wall.elapsed();
+    QVERIFY2(elapsed >= 2980 && elapsed <= 3080, QByteArray::number(elapsed));
+}
+
+void tst_SvSchedulerThread::twoRunsContinue()
+{
+    PlayRig rig;
+    StdoutCapture capture;
+    QVERIFY(rig.scheduler->startPlaying());
+    QThread::msleep(300);
+    rig.scheduler->stopAndWait();
+    const float firstEnd = rig.scheduler->time();
+    const float offset = rig.cursor->offset();
+    const int firstReceived = rig.drain();
+
+    rig.scheduler->setMoveCursors(false);
+    QVERIFY(rig.scheduler->startPlaying());
+    QThread::msleep(100);
+    rig.scheduler->stopAndWait();
+    const int secondReceived = rig.drain();
+    const QStringList lines = capture.lines();
+
+    QVERIFY(firstEnd >= 0.29f);
+    QVERIFY(rig.scheduler->time() > firstEnd + 0.09f);
+    QCOMPARE(rig.cursor->offset(), offset);
+    QVERIFY(firstReceived >= 2);
+    QCOMPARE(secondReceived, 0);
+    const QStringList counts = lines.filter(QStringLiteral("UDP messages sent"));
+    QCOMPARE(counts, (QStringList{QStringLiteral("UDP messages sent : %1 ").arg(firstReceived),
+                                  QStringLiteral("UDP messages sent : 0 ")}));
+}
+
+void tst_SvSchedulerThread::runStartRebuildsStaleState_data()
+{
+    QTest::addColumn<bool>("notify");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("trigger pending from the last run") << true << int(TriggerObject);
+    QTest::newRow("curve pending from the last run") << true << int(CurveObject);
+    QTest::newRow("trigger added unannounced") << false << int(TriggerObject);
+    QTest::newRow("curve added unannounced") << false << int(CurveObject);
+}
+
+void tst_SvSchedulerThread::runStartRebuildsStaleState()
+{
+    QFETCH(bool, notify);
+    QFETCH(int, kind);
+
+    PlayRig rig;
+    rig.scheduler->setStopTime(0.02f);
+    // The addition is flagged while the last run still counts as playing
+    // but is past its last merge.
+    rig.scheduler->setPlaying(notify);
+    if (kind == TriggerObject) {
+        addTrigger(rig.score, 1, 0.2f, 0.0f);
+        addTrigger(rig.score, 2, 0.7f, 0.0f);
+        if (notify)
+            rig.scheduler->triggerAdded();
+    } else {
+        addRamp(rig.score, 0, pt(0, 0), 1.0f);
+        if (notify)
+            rig.scheduler->curveAdded();
+    }
+    rig.scheduler->setPlaying(false);
+
+    QVERIFY(rig.scheduler->startPlaying());
+    QVERIFY(waitForEnd(*rig.scheduler));
+    QCOMPARE(Probe::nbTriggers(*rig.scheduler), int(rig.score.triggerIDs().size()));
+    QCOMPARE(Probe::triggerLocks(*rig.scheduler).size(), rig.score.triggerIDs().size());
+    QCOMPARE(Probe::triggerSides(*rig.scheduler).value(0).size(), rig.score.triggerIDs().size());
+    QCOMPARE(Probe::nbCurves(*rig.scheduler), int(rig.score.curveIDs().size()));
+    QCOMPARE(Probe::scanElapsed(*rig.scheduler).value(0).size(), rig.score.curveIDs().size());
+    QVERIFY(!Probe::newTriggerPending(*rig.scheduler));
+    QVERIFY(!Probe::newCurvePending(*rig.scheduler));
+}
+
+void tst_SvSchedulerThread::additionsMergedWhilePlaying()
+{
+    PlayRig rig;
+    QVERIFY(rig.scheduler->startPlaying());
+    {
+        SvEditLock lock(*rig.scheduler);
+        addTrigger(rig.score, 1, 0.25f, 0.0f, 0, QStringLiteral("127.0.0.1"),
+                   rig.receiver.localPort(), 8);
+        addTrigger(rig.score, 2, 0.75f, 0.0f, 0, QStringLiteral("127.0.0.1"),
+                   rig.receiver.localPort(), 9);
+    }
+    rig.scheduler->triggerAdded();
+    rig.scheduler->triggerAdded();
+    {
+        SvEditLock lock(*rig.scheduler);
+        addRamp(rig.score, 0, pt(0, 0), 1.0f);
+    }
+    rig.scheduler->curveAdded();
+    QTRY_COMPARE(Probe::nbTriggers(*rig.scheduler), 3);
+    QTRY_COMPARE(Probe::nbCurves(*rig.scheduler), 1);
+    QCOMPARE(Probe::triggerSides(*rig.scheduler).value(0).size(), 3);
+    QCOMPARE(Probe::circlesWalk(*rig.scheduler).value(0).size(), 1);
+
+    // All three triggers report once the merge's lock has passed.
+    QSet<int> values;
+    QDeadlineTimer deadline(5000);
+    while (values.size() < 3 && !deadline.hasExpired()) {
+        const QByteArray datagram = receive(rig.receiver, 500);
+        if (datagram.size() >= 4)
+            values.insert(qFromBigEndian<qint32>(datagram.constData() + datagram.size() - 4));
+    }
+    rig.scheduler->stopAndWait();
+    QCOMPARE(values, (QSet<int>{7, 8, 9}));
+}
+
+// Edits from this thread, each under the edit lock, while the score plays:
+// additions, removals, geometry, rebuilt splines, settings and a
+// configuration series. The thread sanitizer build runs this too.
+void tst_SvSchedulerThread::editsWhilePlaying()
+{
+    PlayRig rig;
+    SvScore &score = rig.score;
+    const int port = rig.receiver.localPort();
+    SvTraject *circle = addCircle(score, 1, pt(5, 5), 2.0f);
+    addCursor(score, 1, circle, true, RepeatMode, 1.0f, 0.0f, circle->length())->setSpeedFactor(3.0f);
+    addCursor(score, 2, rig.line, false, FwdBckwdMode, 1.0f, 0.0f, 1.0f)->setSpeedFactor(4.0f);
+    for (int c = 0; c < 3; ++c) {
+        SvCurve *curve = addRamp(score, c, pt(0.2f * float(c), -0.5f), 1.0f, 5, SplinesDraw,
+                                 QStringLiteral("127.0.0.1"), port);
+        curve->setAngle(90.0f * float(c));
+    }
+    rig.scheduler->setCirclesAlgo(true, false);
+    rig.scheduler->reinit();
+    QVERIFY(rig.scheduler->startPlaying());
+
+    QRandomGenerator random(4);
+    QElapsedTimer wall;
+    wall.start();
+    int round = 0;
+    int nextTrigger = 10;
+    int nextCurve = 10;
+    while (wall.elapsed() < 1500) {
+        ++round;
+        {
+            SvEditLock lock(*rig.scheduler);
+            addTrigger(score, nextTrigger++, float(random.bounded(100)) / 100.0f, 0.0f, 0,
+                       QStringLiteral("127.0.0.1"), port, round);
+        }
+        rig.scheduler->triggerAdded();
+        {
+            SvEditLock lock(*rig.scheduler);
+            SvCurve *curve = score.curve(round % 3);
+            const float top = float(random.bounded(10)) / 10.0f;
+            curve->setPoints({SvPoint{0, 0.0f, 0.0f, 0.0f}, SvPoint{1, 0.5f, top, 0.0f},
+                              SvPoint{2, 1.0f, 1.0f, 0.0f}});
+            curve->setPosition(pt(0.1f * float(round % 5), -0.5f));
+            curve->updateBounds(curve->position(), 1.0f);
+            SvTrigger *trigger = score.trigger(score.triggerIDs().last());
+            trigger->setPosition(pt(0.3f, 0.1f));
+            trigger->updateBounds(trigger->position(), 1.0f);
+            circle->setLength(10.0f + float(round % 7));
+            for (int32_t id : circle->cursorIDs())
+                score.cursor(id)->clampOffsets();
+        }
+        if (round % 10 == 0) {
+            {
+                SvEditLock lock(*rig.scheduler);
+                addRamp(score, nextCurve++, pt(0.5f, 0.0f), 0.5f, 5, SplinesDraw,
+                        QStringLiteral("127.0.0.1"), port);
+            }
+            rig.scheduler->curveAdded();
+        }
+        if (round % 25 == 0) {
+            {
+                SvEditLock lock(*rig.scheduler);
+                score.removeObject(score.triggerIDs().first(), TriggerObject);
+                SvEnv env = score.env();
+                env.triggersOSC = QStringLiteral("/edited/%1").arg(round);
+                score.setEnv(env);
+            }
+            rig.scheduler->reinit();
+            rig.scheduler->loadArgsFlags();
+            rig.scheduler->sendConfiguration();
+        }
+        if (round % 40 == 0) {
+            {
+                SvEditLock lock(*rig.scheduler);
+                addCursor(score, 3 + round, rig.line, true, SingleMode, 1.0f, 0.0f, 1.0f);
+            }
+            rig.scheduler->cursorAdded();
+        }
+        QVERIFY(rig.scheduler->isPlaying());
+        QVERIFY(rig.scheduler->time() >= 0.0f);
+        QVERIFY(rig.cursor->offset() >= 0.0f && rig.cursor->offset() <= 1.0f);
+        QThread::msleep(2);
+    }
+    rig.scheduler->stopAndWait();
+    QVERIFY(round > 50);
+
+    QCOMPARE(Probe::nbCursors(*rig.scheduler), int(score.cursorIDs().size()));
+    QCOMPARE(Probe::nbTriggers(*rig.scheduler), int(score.triggerIDs().size()));
+    QCOMPARE(Probe::nbCurves(*rig.scheduler), int(score.curveIDs().size()));
+    for (const QList<bool> &row : Probe::triggerSides(*rig.scheduler))
+        QCOMPARE(row.size(), score.triggerIDs().size());
+    for (const QList<float> &row : Probe::circlesWalk(*rig.scheduler))
+        QCOMPARE(row.size(), score.curveIDs().size());
+    QVERIFY(rig.drain() > 0);
+}
+
+void tst_SvSchedulerThread::destructionStopsTheThread()
+{
+    PlayRig rig;
+    QVERIFY(rig.scheduler->startPlaying());
+    QThread::msleep(50);
+    rig.scheduler.reset();
+    QVERIFY(rig.drain() >= 0);
+}
+
+QTEST_GUILESS_MAIN(tst_SvSchedulerThread)
+#include "tst_SvSchedulerThread.moc"
