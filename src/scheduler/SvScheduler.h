@@ -31,9 +31,10 @@ class SvTrigger;
 // Threads. Every operation runs on the GUI thread except run() and what it
 // calls, which run on the playback thread. m_mutex is the score's edit lock
 // (SvEditLock): it guards the stop request, the per-object state, the ID
-// snapshots, the message queues and the argument switches, and the playback
-// thread holds it only for a step's object work and for merging added
-// objects. The playback thread reads the score only while holding it.
+// snapshots, the message queues and the argument switches. The playback
+// thread holds it only for a step's object work, for merging added objects
+// and briefly at a run's start and end, never while it sleeps or sends; it
+// reads the score only while holding it.
 // Fields that one thread writes and the other reads without the lock are
 // relaxed atomics.
 //
@@ -125,13 +126,21 @@ private:
         float halfWidth = 0.0f;
     };
     // Per step caches of the snapshots' objects, looked up once per step.
-    // A null object is skipped: absent from the score (or, for triggers,
-    // inactive; for curves, fewer than two points).
-    struct WorkTrigger {
-        const SvTrigger *trigger = nullptr;
-        float x = 0.0f;
-        float y = 0.0f;
-        int32_t layer = 0;
+    // The usable triggers (in the score and active) are kept as columns in
+    // snapshot order, so the band test runs on several at a time. A curve
+    // with a null object is skipped: absent, or fewer than two points.
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = int32_t __attribute__((vector_size(16)));
+    struct WorkTriggers {
+        static constexpr size_t lanes = 4;
+        std::vector<const SvTrigger *> objects; // by snapshot position
+        std::vector<int32_t> position;          // columns of the usable ones
+        std::vector<float> x;
+        std::vector<float> y;
+        std::vector<int32_t> layer;
+        // Every usable trigger lies on commonLayer: no layer test needed.
+        bool oneLayer = true;
+        int32_t commonLayer = 0;
     };
     struct WorkCurve {
         SvCurve *curve = nullptr;
@@ -228,7 +237,7 @@ private:
     float m_workTempo = 0.0f;
     float m_workStepDuration = 0.0f;
     bool m_workCirclesAlgo = false;
-    std::vector<WorkTrigger> m_workTriggers;
+    WorkTriggers m_workTriggers;
     std::vector<WorkCurve> m_workCurves;
 
     // Playback thread only, while run runs: the run's addresses in their

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -85,13 +86,27 @@ void SvScheduler::cacheWorkObjects()
 {
     // The score cannot change while the lock is held, so one lookup per
     // object and step serves every cursor.
-    m_workTriggers.assign(size_t(m_nbTriggers), WorkTrigger());
+    WorkTriggers &work = m_workTriggers;
+    work.objects.assign(size_t(m_nbTriggers), nullptr);
+    work.position.clear();
+    work.x.clear();
+    work.y.clear();
+    work.layer.clear();
+    work.oneLayer = true;
     for (int k = 0; k < m_nbTriggers; ++k) {
         const SvTrigger *trigger = m_score->trigger(m_triggerIDs[k]);
         if (!trigger || !trigger->isActive())
             continue;
         const SvPoint position = trigger->position();
-        m_workTriggers[size_t(k)] = {trigger, position.x, position.y, trigger->layer()};
+        if (work.position.empty())
+            work.commonLayer = trigger->layer();
+        else if (trigger->layer() != work.commonLayer)
+            work.oneLayer = false;
+        work.objects[size_t(k)] = trigger;
+        work.position.push_back(k);
+        work.x.push_back(position.x);
+        work.y.push_back(position.y);
+        work.layer.push_back(trigger->layer());
     }
 
     m_workCurves.assign(size_t(m_nbCurves), WorkCurve());
@@ -236,30 +251,76 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
 {
     if (!cursor->isActive())
         return;
+    const WorkTriggers &work = m_workTriggers;
     const int32_t layer = cursor->layer();
+    const size_t count = work.position.size();
+    if (count == 0 || (work.oneLayer && work.commonLayer != layer))
+        return;
+    const bool testLayer = !work.oneLayer;
     const float h = bar.halfWidth;
     bool *now = m_triggerSides[i].data();
     bool *before = m_triggerSidesBefore[i].data();
     const bool *locks = m_triggerLocks.constData();
 
-    for (int k = 0; k < m_nbTriggers; ++k) {
-        const WorkTrigger &work = m_workTriggers[size_t(k)];
-        if (!work.trigger || work.layer != layer)
-            continue;
-        const float dx = work.x - bar.px;
-        const float dy = work.y - bar.py;
-        const float across = bar.s * dx + bar.c * dy;
-        if (std::fabs(across) > h)
-            continue;
+    // Trigger k, within the bar's band: its side now, and a report when it
+    // changed within reach while unlocked. Outside the band a trigger keeps
+    // its last recorded side.
+    auto sideOf = [&](size_t column) {
+        const size_t k = size_t(work.position[column]);
+        const float dx = work.x[column] - bar.px;
+        const float dy = work.y[column] - bar.py;
         const float along = bar.s * dy - bar.c * dx;
         now[k] = along > 0.0f;
         if (now[k] != before[k] && !locks[k] && distance(dx, dy) <= h) {
-            const SvTrigger *trigger = work.trigger;
+            const SvTrigger *trigger = work.objects[k];
             m_triggerMessages.append({trigger->host(), trigger->port(), cursor->groupID(),
                                       cursor->customID(), trigger->groupID(), trigger->customID(),
                                       trigger->value()});
         }
         before[k] = now[k];
+    };
+    auto outsideBand = [&](size_t column) {
+        const float across = bar.s * (work.x[column] - bar.px) + bar.c * (work.y[column] - bar.py);
+        return std::fabs(across) > h || (testLayer && work.layer[column] != layer);
+    };
+
+    // Four at a time, lane by lane the very single-precision operations of
+    // the test one at a time: across = s dx + c dy, in the band unless
+    // |across| > h, so a NaN counts as inside.
+    const Floats px = {bar.px, bar.px, bar.px, bar.px};
+    const Floats py = {bar.py, bar.py, bar.py, bar.py};
+    const Floats s = {bar.s, bar.s, bar.s, bar.s};
+    const Floats c = {bar.c, bar.c, bar.c, bar.c};
+    const Floats half = {h, h, h, h};
+    const Ints magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const Ints cursorLayer = {layer, layer, layer, layer};
+    const size_t lanes = WorkTriggers::lanes;
+    size_t column = 0;
+    for (; column + lanes <= count; column += lanes) {
+        Floats x;
+        Floats y;
+        std::memcpy(&x, work.x.data() + column, sizeof x);
+        std::memcpy(&y, work.y.data() + column, sizeof y);
+        const Floats across = s * (x - px) + c * (y - py);
+        Ints band = ~(Floats(Ints(across) & magnitude) > half);
+        if (testLayer) {
+            Ints triggerLayer;
+            std::memcpy(&triggerLayer, work.layer.data() + column, sizeof triggerLayer);
+            band &= triggerLayer == cursorLayer;
+        }
+        // Folded within the register: reading the lanes through memory
+        // would stall on every group.
+        const Ints pairs = band | __builtin_shufflevector(band, band, 2, 3, 0, 1);
+        if ((pairs | __builtin_shufflevector(pairs, pairs, 1, 0, 3, 2))[0] == 0)
+            continue;
+        for (size_t lane = 0; lane < lanes; ++lane) {
+            if (band[lane])
+                sideOf(column + lane);
+        }
+    }
+    for (; column < count; ++column) {
+        if (!outsideBand(column))
+            sideOf(column);
     }
 }
 

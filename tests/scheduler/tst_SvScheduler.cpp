@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 using namespace SvFixture;
@@ -109,6 +110,8 @@ private slots:
 
     void crossing_data();
     void crossing();
+    void crossingManyTriggers_data();
+    void crossingManyTriggers();
     void crossingMessage();
     void crossingOrder();
     void lockedTriggersRecordSides();
@@ -613,6 +616,67 @@ void tst_SvScheduler::crossing()
     QCOMPARE(int(messages.triggers.size()), reports);
     QCOMPARE(Probe::triggerSides(*rig.scheduler).value(0).value(0), sideAfter);
     QCOMPARE(Probe::triggerSidesBefore(*rig.scheduler).value(0).value(0), sideAfter);
+}
+
+void tst_SvScheduler::crossingManyTriggers_data()
+{
+    QTest::addColumn<int>("cursorLayer");
+    QTest::addColumn<int>("otherLayer");
+    QTest::addColumn<QList<bool>>("settled");
+    QTest::addColumn<QList<bool>>("moved");
+    QTest::addColumn<QList<int>>("reports");
+
+    // Thirteen triggers, so whole groups and a remainder are tested; see
+    // the positions in the test. true = behind the cursor.
+    QTest::newRow("mixed layers")
+        << 0 << 1
+        << QList<bool>{false, false, true, true, true, false, true, false, false, false, false, true, false}
+        << QList<bool>{true, true, true, true, true, false, true, true, false, true, true, true, true}
+        << QList<int>{200, 207, 209, 210, 212};
+    QTest::newRow("one layer")
+        << 0 << 0
+        << QList<bool>{false, false, true, false, true, false, true, false, false, false, false, true, false}
+        << QList<bool>{true, true, true, true, true, false, true, true, false, true, true, true, true}
+        << QList<int>{200, 203, 207, 209, 210, 212};
+    QTest::newRow("cursor on a layer of its own")
+        << 2 << 0 << QList<bool>(13, true) << QList<bool>(13, true) << QList<int>{};
+}
+
+void tst_SvScheduler::crossingManyTriggers()
+{
+    QFETCH(int, cursorLayer);
+    QFETCH(int, otherLayer);
+    QFETCH(QList<bool>, settled);
+    QFETCH(QList<bool>, moved);
+    QFETCH(QList<int>, reports);
+
+    LineRig rig;
+    rig.cursor->setOffset(5.0f);
+    rig.cursor->setLayer(cursorLayer);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    addTrigger(rig.score, 0, 5.05f, 0.5f);          // ahead, then passed within reach
+    addTrigger(rig.score, 1, 5.05f, 1.0f);          // on the band's edge, passed beyond reach
+    addTrigger(rig.score, 2, 5.05f, 1.01f);         // outside the band
+    addTrigger(rig.score, 3, 5.05f, -0.5f, otherLayer);
+    addTrigger(rig.score, 4, 4.0f, 0.0f);           // behind all along
+    addTrigger(rig.score, 5, 5.05f, nan);           // in the band, never behind
+    addTrigger(rig.score, 6, 5.05f, 0.2f)->setActive(false);
+    addTrigger(rig.score, 7, 5.08f, -0.3f);
+    addTrigger(rig.score, 8, 100.0f, 0.0f);         // far ahead in the band
+    addTrigger(rig.score, 9, 5.02f, 0.9f);
+    addTrigger(rig.score, 10, 5.05f, 0.5f);
+    addTrigger(rig.score, 11, 5.5f, 3.0f);          // outside the band
+    addTrigger(rig.score, 12, 5.09f, 0.0f);
+    rig.makeScheduler();
+
+    QVERIFY(rig.settle().triggers.isEmpty());
+    QCOMPARE(Probe::triggerSides(*rig.scheduler).value(0), settled);
+    QList<int> got;
+    for (const SvTriggerMessage &message : rig.scheduler->runObjectWork(100.0f).triggers)
+        got.append(message.triggerCustomID);
+    QCOMPARE(Probe::triggerSides(*rig.scheduler).value(0), moved);
+    QCOMPARE(Probe::triggerSidesBefore(*rig.scheduler).value(0), moved);
+    QCOMPARE(got, reports);
 }
 
 void tst_SvScheduler::crossingMessage()

@@ -6,6 +6,7 @@
 
 #include "SvSchedulerFixture.h"
 
+#include <QDir>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,6 +14,10 @@
 
 #include <osc/OscException.h>
 #include <osc/OscReceivedElements.h>
+
+#include <csignal>
+
+#include <sys/prctl.h>
 
 using namespace SvFixture;
 using Probe = SvSchedulerProbe;
@@ -101,6 +106,7 @@ private slots:
     void curveMessage();
     void destinationHost_data();
     void destinationHost();
+    void socketsAreClosed();
     void broadcastMode_data();
     void broadcastMode();
     void addressesCutTo99Bytes();
@@ -221,6 +227,27 @@ void tst_SvSchedulerOsc::destinationHost()
     expected.append(QStringLiteral("/c iiiiff 1 2 3 4 0 0"));
     QCOMPARE(describeAll(receiveAll(m_receiver)), expected);
     QCOMPARE(Probe::messagesSent(scheduler), 2);
+}
+
+// Every message's socket is closed right after its send, on the sending
+// thread, which may run no event loop: a deferred delete would leave them
+// open until sending stops at the limit of open files.
+void tst_SvSchedulerOsc::socketsAreClosed()
+{
+    auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+    SvTestHost host;
+    SvScheduler scheduler(&host);
+    Probe::setAddresses(scheduler, "/t", "/c");
+    SvStepMessages messages;
+    for (int m = 0; m < 1500; ++m) {
+        messages.triggers.append({QStringLiteral("127.0.0.1"), m_receiver.localPort(), 1, 2, 3, 4, m});
+        messages.curves.append({QStringLiteral("localhost"), m_receiver.localPort(), 1, 2, 3, 4, 0.0f, 0.0f});
+    }
+    const uint before = openFiles();
+    Probe::flushMessages(scheduler, messages);
+    QCOMPARE(openFiles(), before);
+    QCOMPARE(Probe::messagesSent(scheduler), 3000);
+    QVERIFY(!receiveAll(m_receiver, 100).isEmpty());
 }
 
 void tst_SvSchedulerOsc::broadcastMode_data()
@@ -470,6 +497,8 @@ void tst_SvSchedulerOsc::realPeer()
     }
     QProcess peer;
     peer.setProcessChannelMode(QProcess::MergedChannels);
+    // The peer ends with this process, however this process ends.
+    peer.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     peer.start(oscdump, {QStringLiteral("-L"), QString::number(port)});
     QVERIFY(peer.waitForStarted());
 

@@ -67,6 +67,7 @@ private slots:
     void manualZeroStep();
     void autoStepSettlesAtTwo();
     void playbackTimeFollowsTheClock();
+    void timeKeepsAdvancingOnLongRuns();
     void twoRunsContinue();
     void runStartRebuildsStaleState_data();
     void runStartRebuildsStaleState();
@@ -236,6 +237,19 @@ void tst_SvSchedulerThread::playbackTimeFollowsTheClock()
     QVERIFY(waitForEnd(*rig.scheduler));
     const qint64 elapsed = wall.elapsed();
     QVERIFY2(elapsed >= 2980 && elapsed <= 3080, QByteArray::number(elapsed));
+}
+
+// At 300000 s a float has a resolution of 1/32 s, more than a step: summed
+// in float the time would stand still.
+void tst_SvSchedulerThread::timeKeepsAdvancingOnLongRuns()
+{
+    PlayRig rig;
+    rig.scheduler->setTime(300000.0f);
+    QVERIFY(rig.scheduler->startPlaying());
+    QThread::msleep(400);
+    rig.scheduler->stopAndWait();
+    const float advanced = rig.scheduler->time() - 300000.0f;
+    QVERIFY2(advanced >= 0.3f && advanced <= 1.0f, QByteArray::number(advanced));
 }
 
 void tst_SvSchedulerThread::twoRunsContinue()
