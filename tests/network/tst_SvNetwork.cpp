@@ -1,5 +1,6 @@
 #include "SvNetwork.h"
 #include "SvOscBuffer.h"
+#include "SvLoopbackOnly.h"
 
 #include <QDir>
 #include <QNetworkDatagram>
@@ -19,18 +20,6 @@
 namespace {
 
 constexpr int ReceiveTimeout = 2000;
-
-bool onlyLoopback()
-{
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    if (interfaces.isEmpty())
-        return false;
-    for (const QNetworkInterface &interface : interfaces) {
-        if (!interface.flags().testFlag(QNetworkInterface::IsLoopBack))
-            return false;
-    }
-    return true;
-}
 
 int openFileCount()
 {
@@ -235,7 +224,7 @@ void tst_SvNetwork::broadcast_data()
 
 void tst_SvNetwork::broadcast()
 {
-    if (!onlyLoopback())
+    if (!svLoopbackOnly())
         QSKIP("broadcast is sent only inside a network namespace that has nothing but loopback");
 
     QFETCH(QString, host);

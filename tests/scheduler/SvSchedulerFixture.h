@@ -9,6 +9,8 @@
 #include "SvScheduler.h"
 #include "SvScore.h"
 #include "SvScoreHost.h"
+#include "SvLoopbackOnly.h"
+#include "SvStdoutCapture.h"
 #include "SvTraject.h"
 #include "SvTrigger.h"
 
@@ -167,20 +169,6 @@ inline void noProxy()
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 }
 
-// Datagrams that reach loopback. The 255.255.255.255 datagrams of the
-// engine stay inside a network namespace that has nothing but loopback.
-inline bool onlyLoopback()
-{
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    if (interfaces.isEmpty())
-        return false;
-    for (const QNetworkInterface &interface : interfaces) {
-        if (!interface.flags().testFlag(QNetworkInterface::IsLoopBack))
-            return false;
-    }
-    return true;
-}
-
 inline QByteArray receive(QUdpSocket &socket, int timeoutMs = 2000)
 {
     if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(timeoutMs))
@@ -200,46 +188,6 @@ inline QList<QByteArray> receiveAll(QUdpSocket &socket, int quietMs = 300)
         datagrams.append(data);
     }
 }
-
-// Collects what is written on standard output while it lives; lines()
-// ends the capture.
-class StdoutCapture
-{
-public:
-    StdoutCapture()
-    {
-        std::fflush(stdout);
-        if (m_file.open()) {
-            m_saved = ::dup(STDOUT_FILENO);
-            ::dup2(m_file.handle(), STDOUT_FILENO);
-        }
-    }
-    ~StdoutCapture() { restore(); }
-
-    QStringList lines()
-    {
-        restore();
-        m_file.seek(0);
-        QStringList lines = QString::fromLocal8Bit(m_file.readAll()).split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 // Waits for the end of a run that stops by itself.
 inline bool waitForEnd(SvScheduler &scheduler, int timeoutMs = 10000)

@@ -58,7 +58,7 @@ QStringList describeAll(const QList<QByteArray> &datagrams)
 
 #define SKIP_UNLESS_PRIVATE_NETWORK()                                                          \
     do {                                                                                       \
-        if (!onlyLoopback())                                                                   \
+        if (!svLoopbackOnly())                                                                   \
             QSKIP("sends to 255.255.255.255: runs only inside a network namespace that has "   \
                   "nothing but loopback (scripts/test.sh sets one up)");                       \
     } while (false)
@@ -314,7 +314,7 @@ void tst_SvSchedulerOsc::aroundARun()
     rig.scheduler->setStartTime(0.25f);
     rig.scheduler->prepare();
 
-    StdoutCapture capture;
+    SvStdoutCapture capture;
     QVERIFY(rig.scheduler->startPlaying());
     const bool ended = waitForEnd(*rig.scheduler);
     const QStringList lines = capture.lines();
@@ -369,7 +369,7 @@ void tst_SvSchedulerOsc::configurationOfEmptyScore()
     QVERIFY(!Probe::oscOutMode(scheduler));
     scheduler.setTime(2.5f);
 
-    StdoutCapture capture;
+    SvStdoutCapture capture;
     scheduler.sendConfiguration();
     const QStringList lines = capture.lines();
     QCOMPARE(lines, QStringList{QStringLiteral("Sending OSC Configuration Message (127.0.0.1:%1) ...")

@@ -128,7 +128,7 @@ void tst_SvSchedulerThread::consoleLines()
     scheduler.setStopTime(0.01f);
     scheduler.prepare();
 
-    StdoutCapture capture;
+    SvStdoutCapture capture;
     QVERIFY(scheduler.startPlaying());
     const bool ended = waitForEnd(scheduler);
     const QStringList lines = capture.lines();
@@ -255,7 +255,7 @@ void tst_SvSchedulerThread::timeKeepsAdvancingOnLongRuns()
 void tst_SvSchedulerThread::twoRunsContinue()
 {
     PlayRig rig;
-    StdoutCapture capture;
+    SvStdoutCapture capture;
     QVERIFY(rig.scheduler->startPlaying());
     QThread::msleep(300);
     rig.scheduler->stopAndWait();

@@ -6,6 +6,7 @@
 #include "SvTrigger.h"
 
 #include "SvModelTestUtil.h"
+#include "SvStdoutCapture.h"
 
 #include <QTemporaryFile>
 
@@ -59,31 +60,6 @@ public:
 
 private:
     int *m_destroyed;
-};
-
-// Collects what a block of code writes to standard output.
-class StdoutCapture
-{
-public:
-    StdoutCapture()
-    {
-        m_file.open();
-        std::fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        ::dup2(m_file.handle(), STDOUT_FILENO);
-    }
-    QByteArray finish()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
-        m_file.seek(0);
-        return m_file.readAll();
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
 };
 
 SvTraject *addLine(SvScore &score, int32_t ID, float length)
@@ -466,18 +442,17 @@ void tst_SvScore::addCursorJoinsItsTrajectory()
 void tst_SvScore::addCursorRefusesNullParent()
 {
     SvScore score(QString(), 0, 100, 100);
-    StdoutCapture capture;
+    SvStdoutCapture capture;
     SvCursor *c = score.addCursor(SvPoint{}, 4, 0, nullptr, 0, 0, QString(), SvColor{}, true, 0,
                                   1.0f, 0.0f, 10.0f);
-    const QByteArray out = capture.finish();
+    const QStringList out = capture.lines();
 
     QCOMPARE(c, nullptr);
     QVERIFY(!score.containsCursor(4));
     QVERIFY(score.cursorIDs().isEmpty());
     QCOMPARE(score.env().nbCursors, 0);
-    QCOMPARE(out.count('\n'), 1);
-    QVERIFY(out.endsWith('\n'));
-    QVERIFY2(out.contains("4"), out.constData());
+    QCOMPARE(out.size(), 1);
+    QVERIFY2(out.first().contains(QLatin1Char('4')), qPrintable(out.first()));
 }
 
 void tst_SvScore::countsFollowTables()
@@ -588,9 +563,9 @@ void tst_SvScore::insertHandsOverOwnership()
                                              SvColor{}, false, true, 0, nullptr, nullptr, 0, 0,
                                              1.0f, 0.0f, 10.0f);
     orphan->setParentTraject(nullptr);
-    StdoutCapture capture;
+    SvStdoutCapture capture;
     QCOMPARE(score->insertCursor(std::move(orphan)), nullptr);
-    QCOMPARE(capture.finish().count('\n'), 1);
+    QCOMPARE(capture.lines().size(), 1);
     QVERIFY(!score->containsCursor(10));
 
     QCOMPARE(score->insertCurve(nullptr), nullptr);
