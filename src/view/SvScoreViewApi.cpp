@@ -1,0 +1,3 @@
+#include "SvScoreViewApi.h"
+
+SvScoreViewApi::~SvScoreViewApi() = default;

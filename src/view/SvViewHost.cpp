@@ -1,0 +1,3 @@
+#include "SvViewHost.h"
+
+SvViewHost::~SvViewHost() = default;
