@@ -38,6 +38,8 @@ public:
     ~SvParser() override;
 
     void loadDocument(QIODevice *device);
+    // The file was opened and parsed.
+    bool isLoaded() const { return !m_document.isNull(); }
 
     SvEnv readEnv() const;
     QMap<int, SvCurve *> readCurves();

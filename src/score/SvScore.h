@@ -44,6 +44,9 @@ public:
     explicit SvScore(const QString &fileName);
     ~SvScore() override;
 
+    // True when the loading constructor opened and parsed its file.
+    bool isFileRead() const { return m_fileRead; }
+
     SvEnv env() const { return m_env; }
     // Replaces every setting except the four object counts.
     void setEnv(const SvEnv &env);
@@ -133,6 +136,7 @@ private:
     T *keep(std::unique_ptr<T> object);
     void updateCounts();
 
+    bool m_fileRead = false;
     int32_t m_nextCurveID = 0;
     int32_t m_nextTrajectID = 0;
     int32_t m_nextCursorID = 0;

@@ -145,6 +145,7 @@ void closeTag(QTextStream &stream, int depth, const char *tag)
 SvScore::SvScore(const QString &fileName)
 {
     SvParser parser(fileName);
+    m_fileRead = parser.isLoaded();
     SvEnv env = parser.readEnv();
 
     // Only "/" separates folders; the name attribute in the file is ignored.

@@ -1,5 +1,6 @@
 #pragma once
 
+class QColor;
 class QString;
 class QWidget;
 
@@ -13,4 +14,8 @@ public:
 
     // A message box of the about kind: a title, a text, one OK button.
     virtual void about(QWidget *parent, const QString &title, const QString &text);
+    // A warning box with one OK button.
+    virtual void warning(QWidget *parent, const QString &title, const QString &text);
+    // The colour chooser; an invalid colour when it is cancelled.
+    virtual QColor chooseColor(QWidget *parent, const QColor &initial);
 };

@@ -1,0 +1,3 @@
+#include "SvToolHost.h"
+
+SvToolHost::~SvToolHost() = default;

@@ -1,0 +1,3 @@
+#include "SvOscTarget.h"
+
+SvOscTarget::~SvOscTarget() = default;

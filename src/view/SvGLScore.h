@@ -1,0 +1,499 @@
+#pragma once
+
+#include "SvCamera.h"
+#include "SvOscTarget.h"
+#include "SvScoreViewApi.h"
+#include "SvTypes.h"
+
+#include <QOpenGLWidget>
+#include <QPointF>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QTimer;
+class QUdpSocket;
+class SvControlCenter;
+class SvCursor;
+class SvDrawSink;
+class SvListener;
+class SvObjectEditor;
+class SvScheduler;
+class SvPrompts;
+class SvScore;
+class SvTime;
+class SvTraject;
+class SvViewHost;
+class SvViewToolHost;
+
+// The OpenGL view of one open score: it owns the score, its scheduler, its
+// OSC input and its tool windows, keeps its flags in step with the score's
+// settings and the scheduler, plays, stops and resets, and draws the score
+// through its camera.
+//
+// Threads: every member runs on the GUI thread. The playback thread reaches
+// the score only through score(), under the edit lock; whatever here changes
+// what playback reads takes SvEditLock first and calls the scheduler's
+// self-locking operations only after releasing it.
+//
+// Ownership: the tool windows, the refresh timer and the input socket are
+// children. Score, scheduler and listener live as long as the view; the
+// destructor stops playback before it frees them.
+//
+// GL: GL calls happen only in initializeGL, resizeGL and paintGL. Setters
+// record what they want (projection, smoothing) and paintGL applies it.
+class SvGLScore : public QOpenGLWidget, public SvScoreViewApi, public SvOscTarget
+{
+    Q_OBJECT
+
+public:
+    // fileName: a name containing ".xml" opens that file; anything else names
+    // a new empty score of length x height. useGivenBounds: the view's
+    // workspace is length x height rather than the settings'. mainWindow must
+    // outlive the view.
+    SvGLScore(QWidget *parent, SvViewHost *mainWindow, const QString &fileName, int length,
+              int height, bool useGivenBounds);
+    ~SvGLScore() override;
+
+    // SvScoreHost.
+    SvScore *score() const override;
+
+    // SvScoreViewApi.
+    QWidget *widget() override { return this; }
+    SvScheduler *scheduler() const override;
+    SvControlCenter *controlCenter() const override { return m_controlCenter; }
+    SvObject *selectedObject() const override { return m_selected; }
+    SvPoint mousePosition() const override { return m_mousePoint; }
+    bool isPlaying() const override;
+    int zoomPercent() const override { return m_camera.zoomPercent(); }
+    float glyphSize() const override { return m_camera.glyphSize(); }
+    float gridStep() const override { return m_gridStep; }
+    int32_t gridStepHundredths() const override { return m_gridStepHundredths; }
+    bool autoGridStep() const override { return m_autoGridStep; }
+    int32_t workspaceLength() const override { return m_camera.length(); }
+    int32_t workspaceHeight() const override { return m_camera.height(); }
+    float gridOpacity() const override { return m_gridOpacity; }
+    float cursorZonesOpacity() const override { return m_cursorZonesOpacity; }
+
+    void loadStatsAndBounds() override;
+    void storeViewState() override;
+    void updateViewMenus() override;
+    void loadColors() override;
+
+    void placeCursors() override;
+    void togglePlayback() override;
+    void stopPlayback() override;
+    void resetPlayback() override;
+    void resetCursorOffsets();
+    void hardOffsetsReset() override;
+    // A tempo that is not finite is ignored.
+    void setTempo(float tempo) override;
+    void sendConfiguration() override;
+    void startRefreshTimer() override;
+    void stopRefreshTimer() override;
+
+    void fitWorkspace() override;
+    void resetViewToWidget() override;
+    void setAntialiasing(bool on) override;
+    void applyAntialiasing() override;
+    void toggle2D3D() override;
+
+    void setOSCinListening(bool on) override;
+
+    void switchSnapToGrid() override;
+    void showHideScreenInfos() override;
+    void showHideCrosses() override;
+    void showHideCurvesRect() override;
+    void showHideCurvesCircles() override;
+    void showHideScore() override;
+    void showHideGrid() override;
+    void showHideCursorsArea() override;
+    void showHideTriggers() override;
+    void showHideCurves() override;
+    void showHideCursors() override;
+    void showHideTrajects() override;
+    void switchVisualMode() override;
+    void switchOSCoutMode() override;
+    void switchBroadcastMode() override;
+    void switchMoveCursors() override;
+    void switchSendIFmessages() override;
+    void switchOSCinMode() override;
+    void switchCirclesAlgo() override;
+
+    // OSC command setters: value == 1 means on.
+    void oscShow(int type, int value);
+    void oscOSCout(int value);
+    void oscBroadcast(int value);
+
+    // Objects.
+    void removeObject(SvObject *object) override;
+    void addTrigger(SvPoint position, int32_t ID, int32_t customID, int32_t groupID, int32_t layer,
+                    const QString &name, SvColor color, const QString &host, int32_t port,
+                    int32_t value) override;
+    void addTraject(SvPoint position, int32_t ID, int32_t customID, int32_t groupID, int32_t layer,
+                    const QString &name, SvColor color, int shape, int orientation,
+                    float radius) override;
+    void addRandomCurve(SvPoint position, int32_t ID, int32_t customID, int32_t groupID,
+                        int32_t layer, const QString &name, SvColor color, SvColor color2,
+                        int32_t nbPoints, float randomMin, float randomMax, int32_t duration,
+                        float realMin, float realMax, float scale, int32_t spatialPeriod,
+                        const QString &host, int32_t port);
+    void beginDrawnCurve(SvPoint position, int32_t ID, int32_t customID, int32_t groupID,
+                         int32_t layer, const QString &name, SvColor color, SvColor color2,
+                         float realMin, float realMax, float scale, int32_t spatialPeriod,
+                         const QString &host, int32_t port);
+    void addCursorFromEditor(SvPoint position, int32_t ID, int32_t customID, int32_t groupID,
+                             int32_t layer, const QString &name, SvColor color, bool forward,
+                             int32_t mode, float speedFactor, float width, float initOffset,
+                             float finalOffset);
+    // The context menu's cursor copies the states; nothing happens while
+    // there is none or it has left the score.
+    void assignTimeline(const SvTimeState *states, int count, bool speed) override;
+    void clearCursorParent() { m_addCursorOnTraject = false; }
+    void setNewCurveDrawType(int type) { m_newCurveDrawType = type; }
+
+    // Camera operations with their side effects on the view.
+    const SvCamera &camera() const { return m_camera; }
+    void setupProjection();
+    void zoomBy(float factor);
+    void panBy(float dx, float dy, bool alsoOffsets);
+    void rotateViewX(float degrees);
+    void rotateViewY(float degrees);
+    float screenToScoreX(float px) const { return m_camera.screenToScoreX(px); }
+    float screenToScoreY(float py) const { return m_camera.screenToScoreY(py); }
+    float snapToGrid(float value) const;
+    void applyObjectGeometry();
+    void resetViewState(bool reapplyGeometry);
+    void zoomToRect(SvPoint a, SvPoint b);
+    void zoomKeepCenter(float factor);
+    void resetViewFor2D3D();
+
+    // GL state paintGL applies at the top of each frame.
+    bool antialiasingWanted() const { return m_antialiasingWanted; }
+    bool projectionDirty() const { return m_projectionDirty; }
+    void clearProjectionDirty() { m_projectionDirty = false; }
+
+    // Flags and counts, for the shell, the dialogs and tests.
+    bool visualMode() const { return m_visualMode; }
+    bool oscInMode() const { return m_oscInMode; }
+    bool oscOutMode() const { return m_oscOutMode; }
+    bool showTrajects() const { return m_showTrajects; }
+    bool showCursors() const { return m_showCursors; }
+    bool showCurves() const { return m_showCurves; }
+    bool showTriggers() const { return m_showTriggers; }
+    bool showGrid() const { return m_showGrid; }
+    bool crossesDraw() const { return m_crossesDraw; }
+    bool scoreDraw() const { return m_scoreDraw; }
+    bool displayOn() const { return m_displayOn; }
+    bool circlesDraw() const { return m_circlesDraw; }
+    bool rectDraw() const { return m_rectDraw; }
+    bool snapGrid() const { return m_snapGrid; }
+    bool showCursorsArea() const { return m_showCursorsArea; }
+    bool circlesAlgo() const { return m_circlesAlgo; }
+    bool sendIFmessages() const { return m_sendIFmessages; }
+    bool moveCursors() const { return m_moveCursors; }
+    bool broadcastMode() const { return m_broadcastMode; }
+    bool is3D() const { return m_camera.is3D(); }
+    bool neverSaved() const { return m_neverSaved; }
+    bool oscInOpen() const { return m_oscInOpen; }
+    bool oscInBound() const;
+    SvListener *listener() const { return m_listener.get(); }
+    SvObjectEditor *objectEditor() const { return m_objectEditor; }
+    SvTime *speedEditor() const { return m_speedEditor; }
+    SvTime *widthEditor() const { return m_widthEditor; }
+    QTimer *refreshTimer() const { return m_refreshTimer; }
+    int32_t nbCurves() const { return m_nbCurves; }
+    int32_t nbTrajects() const { return m_nbTrajects; }
+    int32_t nbCursors() const { return m_nbCursors; }
+    int32_t nbTriggers() const { return m_nbTriggers; }
+    int32_t newCurveDrawType() const { return m_newCurveDrawType; }
+    SvColor backgroundColor() const { return m_backgroundColor; }
+    SvColor scoreColor() const { return m_scoreColor; }
+    SvColor gridColor() const { return m_gridColor; }
+    // The cursor the context menu was opened on (null: none).
+    SvCursor *contextCursor() const { return m_contextCursor; }
+    void setContextCursor(SvCursor *cursor) { m_contextCursor = cursor; }
+
+    SvViewHost *mainWindow() const { return m_mainWindow; }
+    SvPrompts &prompts() const;
+
+    // Records the frame; tests call it with a recording sink on a view
+    // never shown.
+    void drawFrame(SvDrawSink &sink);
+
+    // "Sorvan Viewer - 85 %" for the starting zoom.
+    QString titleText() const;
+    // floor(step * 100) when step > 0.01, else 1, within [1, INT32_MAX].
+    static int32_t hundredthsOf(float step);
+
+public slots:
+    virtual void processUDPMessage();
+    void refreshView() override;
+    bool save() override;
+    bool saveAs() override;
+    virtual void removeSelected();
+    virtual void editSpeed();
+    virtual void editWidth();
+    void openControl() override;
+    virtual void open3DCenter();
+    void openEditor() override;
+    void setGridOpacity(float opacity) override;
+    void setCursorZonesOpacity(float opacity) override;
+    void changeGridStep() override;
+    virtual void setDynamicGridStep(int value);
+    virtual void setGridStep();
+    void switchAutoGridStep() override;
+    void changePlaybackTime() override;
+    virtual void setPlaybackTime();
+    void changeGlobalIPandPort() override;
+    virtual void setGlobalIPandPort();
+    void changeGlobalSpatialPeriod() override;
+    virtual void setGlobalSpatialPeriod();
+    void changeGlobalCurvesBounds() override;
+    virtual void setGlobalCurvesBounds();
+    void changeGlobalCurvesFlatten() override;
+    virtual void setGlobalCurvesFlatten();
+    void changeGlobalCursorFinished() override;
+    virtual void setGlobalCursorFinished();
+    virtual void selectTraject(QAction *action);
+    virtual void selectCursor(QAction *action);
+    virtual void selectCurve(QAction *action);
+    virtual void selectTrigger(QAction *action);
+    virtual void pasteTraject(QAction *action);
+    virtual void pasteTrigger(QAction *action);
+    virtual void pasteCurve(QAction *action);
+    void changeDisplay() override;
+    virtual void setChangedDisplay();
+    virtual void switchActivity();
+    virtual void changeObjectPos();
+    virtual void setChangeObjectPos();
+    virtual void changeObjectLayer();
+    virtual void setChangedObjectLayer();
+    virtual void changeObjectColor();
+    virtual void pickObjectColor();
+    virtual void changeFlattenCurve();
+    virtual void changeCurveMinMax();
+    virtual void setChangedMinMax();
+    virtual void changeCurveSpatialPeriod();
+    virtual void setChangedSpatialPeriod();
+    virtual void changeCurveScale();
+    virtual void setChangedScale();
+    virtual void changeCurveAngle();
+    virtual void setChangedAngle();
+    virtual void changeTrajectRadius();
+    virtual void setChangedRadius();
+    virtual void changeTrajectLength();
+    virtual void setChangedLength();
+    virtual void changeOffsets();
+    virtual void setChangedOffsets();
+    virtual void changeCurrentOffset();
+    virtual void setChangedCurrentOffset();
+    virtual void setInitOffset();
+    virtual void setFinalOffset();
+    virtual void switchPlayFinished();
+    virtual void changeGroupActivity();
+    virtual void setGroupActivity();
+    virtual void translateGroup();
+    virtual void setTranslatedGroup();
+    virtual void changeGroupColor();
+    virtual void setChangedGroupColor();
+    virtual void deleteGroup();
+    virtual void setDeletedGroup();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void initializeGL() override;
+    void resizeGL(int width, int height) override;
+    void paintGL() override;
+
+private:
+    void toggled();
+    void setTitle();
+    bool bindOSCin();
+    void cameraZoomed(float factor);
+    void cameraPanned(float dx, float dy);
+    void cameraViewReset();
+
+    // Drawing (SvGLScoreDraw.cpp)
+    // End of drawing.
+
+    // OSC input: the socket exists exactly while m_oscInOpen; it may be
+    // unbound (port taken), then "on" retries the bind.
+    QUdpSocket *m_oscInSocket = nullptr;
+    std::unique_ptr<SvListener> m_listener;
+    bool m_oscInOpen = false;
+
+    // At least 1.
+    int32_t m_gridStepHundredths = 1;
+    std::unique_ptr<SvScheduler> m_scheduler;
+    SvViewHost *const m_mainWindow;
+
+    // Zoom, ratios, pan, rotation, 2D/3D, glyph size, circle resolution,
+    // viewHeight, viewport and reference sizes, and the workspace length and
+    // height of the view.
+    SvCamera m_camera;
+
+    float m_minPointSpacing = 0.001f;
+    bool m_rotateKeyHeld = false;
+    bool m_neverSaved = true;
+    bool m_measuring = false;
+    bool m_measureStartPending = true;
+    bool m_keepX = false;
+    bool m_keepY = false;
+    bool m_selectedFromMenu = false;
+
+    // Working copies of the settings' flags: read once at construction,
+    // written back by storeViewState after every change.
+    bool m_visualMode = true;
+    bool m_oscInMode = false;
+    bool m_oscOutMode = true;
+    bool m_showTrajects = true;
+    bool m_showCursors = true;
+    bool m_showCurves = true;
+    bool m_showTriggers = true;
+    bool m_showGrid = true;
+    bool m_crossesDraw = false;
+    bool m_scoreDraw = true;
+    bool m_displayOn = false;
+    bool m_circlesDraw = false;
+    bool m_rectDraw = true;
+    bool m_snapGrid = false;
+    bool m_autoGridStep = false;
+    float m_gridStep = 0.0f;
+    bool m_showCursorsArea = false;
+    bool m_antialiasingAtInit = true;
+    // Twins of the scheduler's flags; both always equal.
+    bool m_circlesAlgo = false;
+    bool m_sendIFmessages = false;
+    bool m_moveCursors = true;
+    bool m_broadcastMode = false;
+
+    SvObjectEditor *m_objectEditor = nullptr;
+    SvControlCenter *m_controlCenter = nullptr;
+    SvTime *m_widthEditor = nullptr;
+    SvTime *m_speedEditor = nullptr;
+    std::unique_ptr<SvViewToolHost> m_toolHost;
+
+    SvColor m_pickedColor{0, QColor()};
+    bool m_colorPicked = false;
+    SvColor m_selectionColor{0, QColor(255, 255, 255, 255)};
+    SvColor m_curveRectColor{0, QColor(255, 127, 0, 255)};
+    SvColor m_backgroundColor;
+    SvColor m_scoreColor;
+    SvColor m_gridColor;
+    SvColor m_inactiveColor{0, QColor(90, 90, 90, 150)};
+    float m_gridOpacity = 0.3f;
+    float m_cursorZonesOpacity = 0.2f;
+    SvPoint m_mousePoint;
+
+    // Mouse and key states.
+    bool m_shiftHeld = false;
+    bool m_buttonDown = false;
+    bool m_rubberBand = false;
+    bool m_zoomBand = false;
+    bool m_addCursorOnTraject = false;
+    bool m_lineEndDrag = false;
+    bool m_lineEditMode = false;
+    bool m_curveDrawing = false;
+    bool m_curveEditMode = false;
+
+    // A curve collected point by point from OSC messages.
+    bool m_oscCurveCollecting = false;
+    bool m_oscCurveBegun = false;
+    QVector<SvPoint> m_oscCurvePoints;
+
+    QVector<SvObject *> m_highlightedTrajects;
+    QVector<SvObject *> m_highlightedCursors;
+    QVector<SvObject *> m_highlightedCurves;
+    QVector<SvObject *> m_highlightedTriggers;
+    int32_t m_pickedLineEnd = -1;
+    SvObject *m_selected = nullptr;
+    SvTraject *m_cursorParent = nullptr;
+    std::unique_ptr<SvScore> m_score;
+    SvCursor *m_contextCursor = nullptr;
+
+    // Copies of the settings' counts; play needs m_nbCursors > 0.
+    int32_t m_nbCurves = 0;
+    int32_t m_nbTrajects = 0;
+    int32_t m_nbCursors = 0;
+    int32_t m_nbTriggers = 0;
+    int32_t m_randomSeed = 0;
+    int32_t m_newCurveDrawType = LinesDraw;
+    QTimer *m_refreshTimer = nullptr;
+    int32_t m_pickedCurvePoint = -1;
+
+    // Mouse handling's working values.
+    float m_pickPointX = 0.0f;
+    float m_pickPointY = 0.0f;
+    SvPoint m_currentMouse;
+    QPointF m_mouseWidgetPos;
+    int32_t m_hoverWidgetX = 0;
+    int32_t m_hoverWidgetY = 0;
+    SvPoint m_pressPoint;
+    float m_dragLastX = 0.0f;
+    float m_dragLastY = 0.0f;
+    bool m_dragAnchorPending = true;
+    SvPoint m_dragStartPosition;
+    float m_cursorOffsetAtPress = 0.0f;
+    float m_cursorDragDistance = 0.0f;
+    float m_moveOffsetX = 0.0f;
+    float m_moveOffsetY = 0.0f;
+    SvPoint m_movedPosition;
+    float m_measureStartX = 0.0f;
+    float m_measureStartY = 0.0f;
+    float m_measureDistance = 0.0f;
+    float m_measureAngle = 0.0f;
+
+    // Line and curve editing.
+    SvTraject *m_editedLine = nullptr;
+    SvPoint m_fixedLineEnd;
+    SvPoint m_movingLineEnd;
+    float m_lineAngle = 0.0f;
+    SvPoint m_draggedPoint;
+    SvTraject *m_newLine = nullptr;
+    int32_t m_newLineID = 0;
+    int32_t m_pickedCurvePointIndex = 0;
+    QVector<SvPoint> m_editedCurvePoints;
+    bool m_pointDragging = false;
+    bool m_pointMoveCommitted = true;
+    QPointF m_pointPreview;
+    QPointF m_curveOrigin;
+    struct PointDragLimits {
+        float scale = 0.0f;
+        float realMin = 0.0f;
+        float realMax = 0.0f;
+        float range = 0.0f;
+        float boxBottom = 0.0f;
+        float boxTop = 0.0f;
+        float lowestX = 0.0f;
+        float highestX = 0.0f;
+    } m_pointDragLimits;
+    QPointF m_prevPoint;
+    QPointF m_nextPoint;
+    bool m_isFirstPoint = false;
+    bool m_isLastPoint = false;
+    int32_t m_drawnCurveID = 0;
+    QVector<SvPoint> m_drawnCurvePoints;
+    int32_t m_drawnCurveClicks = 1;
+    SvPoint m_drawnCurveMouse;
+    SvPoint m_drawnCurveStart;
+    bool m_curveBeingDrawn = false;
+
+    // Wanted GL state, applied by paintGL.
+    bool m_antialiasingWanted = true;
+    // setAntialiasing ran before the first initializeGL: keep its choice.
+    bool m_antialiasingSet = false;
+    bool m_projectionDirty = true;
+    // The first resize gives the real size: a fit made before it is redone.
+    bool m_resizedOnce = false;
+    bool m_refitAtFirstResize = false;
+};

@@ -1,0 +1,9 @@
+#include "SvGLScore.h"
+
+void SvGLScore::paintGL()
+{
+}
+
+void SvGLScore::drawFrame(SvDrawSink &)
+{
+}

@@ -1,0 +1,159 @@
+#include "SvGLScore.h"
+
+#include "SvCursor.h"
+#include "SvEditLock.h"
+#include "SvScheduler.h"
+#include "SvScore.h"
+#include "SvTraject.h"
+#include "SvViewHost.h"
+
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr int defaultDisplayStep = 33;
+
+} // namespace
+
+void SvGLScore::togglePlayback()
+{
+    if (!m_scheduler->isReady())
+        return;
+    // A run asked to stop counts as stopped: play starts again (after it ends).
+    const bool playing = m_scheduler->isPlaying() && !m_scheduler->isStopRequested();
+    if (playing || m_nbCursors <= 0)
+        stopPlayback();
+    else
+        m_scheduler->startPlaying();
+    m_mainWindow->updatePlayButton();
+}
+
+void SvGLScore::stopPlayback()
+{
+    if (m_scheduler->isPlaying())
+        m_scheduler->stop();
+    placeCursors();
+}
+
+void SvGLScore::resetPlayback()
+{
+    m_scheduler->setReady(false);
+    // No offset is written while a step may still be moving the cursors.
+    m_scheduler->stopAndWait();
+    stopPlayback();
+    resetCursorOffsets();
+}
+
+void SvGLScore::resetCursorOffsets()
+{
+    {
+        SvEditLock lock(*m_scheduler);
+        for (int32_t id : m_score->cursorIDs()) {
+            SvCursor *cursor = m_score->cursor(id);
+            if (!cursor)
+                continue;
+            if (cursor->isForward())
+                cursor->setOffset(cursor->initOffset());
+            else if (const SvTraject *traject = cursor->parentTraject())
+                cursor->setOffset(traject->length() - cursor->initOffset());
+        }
+    }
+    m_scheduler->prepare();
+    m_scheduler->rewindToStart();
+    placeCursors();
+}
+
+void SvGLScore::hardOffsetsReset()
+{
+    {
+        SvEditLock lock(*m_scheduler);
+        for (int32_t id : m_score->cursorIDs()) {
+            if (SvCursor *cursor = m_score->cursor(id))
+                cursor->resetOffsets();
+        }
+    }
+    placeCursors();
+    m_scheduler->prepare();
+}
+
+void SvGLScore::switchCirclesAlgo()
+{
+    resetPlayback();
+    m_circlesAlgo = !m_circlesAlgo;
+    m_circlesDraw = m_circlesAlgo;
+    m_scheduler->setCirclesAlgo(m_circlesAlgo, true);
+    storeViewState();
+    updateViewMenus();
+}
+
+void SvGLScore::placeCursors()
+{
+    const float glyph = m_camera.glyphSize();
+    SvEditLock lock(*m_scheduler);
+    for (int32_t id : m_score->cursorIDs()) {
+        SvCursor *cursor = m_score->cursor(id);
+        if (!cursor)
+            continue;
+        const SvTraject *traject = cursor->parentTraject();
+        if (!traject)
+            continue;
+        const float offset = cursor->offset();
+        float x = 0.0f;
+        float y = 0.0f;
+        if (traject->shapeType() == CircleShape) {
+            const SvCircle circle = traject->circle();
+            const float length = traject->length();
+            // A circle of length 0 has angle 0, as SvCursor::setOffset has it.
+            const float angle = length != 0.0f ? offset * 360.0f / length : 0.0f;
+            const double t = double(angle) * pi / 180.0;
+            x = float(double(circle.radius) * std::cos(t)) + circle.center.x;
+            y = float(double(circle.radius) * std::sin(t)) + circle.center.y;
+        } else if (traject->shapeType() == LineShape) {
+            const SvPoint start = traject->start();
+            const double u = double(cursor->angle()) * pi / 180.0;
+            x = float(double(offset) * std::cos(u)) + start.x;
+            y = float(double(offset) * std::sin(u)) + start.y;
+        } else {
+            continue;
+        }
+        cursor->updateBounds(SvPoint{0, x, y, 0.0f}, glyph);
+    }
+}
+
+void SvGLScore::refreshView()
+{
+    m_camera.updateGlyphSize();
+    if (m_visualMode)
+        update();
+    m_mainWindow->updateTimeLabel(this, m_scheduler->time());
+}
+
+void SvGLScore::startRefreshTimer()
+{
+    const int step = m_score->env().displayStep;
+    m_refreshTimer->start(step > 0 ? step : defaultDisplayStep);
+}
+
+void SvGLScore::stopRefreshTimer()
+{
+    m_refreshTimer->stop();
+}
+
+void SvGLScore::setTempo(float tempo)
+{
+    if (!std::isfinite(tempo))
+        return;
+    {
+        SvEditLock lock(*m_scheduler);
+        m_score->setGlobalTempo(tempo);
+    }
+    m_scheduler->setTempo(tempo);
+}
+
+void SvGLScore::sendConfiguration()
+{
+    m_scheduler->sendConfiguration();
+}
