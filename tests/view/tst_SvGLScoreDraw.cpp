@@ -1,12 +1,11 @@
 #include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvGLScore.h"
-#include "SvPrompts.h"
+#include "SvQuietViewHost.h"
 #include "SvRecordingSink.h"
 #include "SvScore.h"
 #include "SvTraject.h"
 #include "SvTrigger.h"
-#include "SvViewHost.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -16,28 +15,6 @@
 #include <set>
 
 namespace {
-
-class QuietPrompts : public SvPrompts
-{
-public:
-    void about(QWidget *, const QString &, const QString &) override {}
-};
-
-class QuietHost : public SvViewHost
-{
-public:
-    void updateChecks(const SvViewChecks &) override {}
-    void updatePlayButton() override {}
-    void updateTimeLabel(SvScoreViewApi *, float) override {}
-    bool antialiasing() const override { return true; }
-    void setMainWindowTitle(const QString &) override {}
-    void setCurrentTabText(const QString &) override {}
-    void changeTempo(int) override {}
-    SvPrompts &prompts() override { return m_prompts; }
-
-private:
-    QuietPrompts m_prompts;
-};
 
 SvRgba rgba(int r, int g, int b, int a)
 {
@@ -69,7 +46,7 @@ class tst_SvGLScoreDraw : public QObject
 
 private:
     struct View {
-        QuietHost host;
+        SvQuietViewHost host;
         std::unique_ptr<SvGLScore> view;
         SvRecordingSink sink;
 
