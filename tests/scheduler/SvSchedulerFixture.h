@@ -79,6 +79,7 @@ public:
     static bool circlesAlgo(const SvScheduler &s) { return s.m_circlesAlgo.load(); }
     static bool sendIFmessages(const SvScheduler &s) { return s.m_sendIFmessages.load(); }
     static bool oscOutMode(const SvScheduler &s) { return s.m_oscOutMode.load(); }
+    static bool broadcastMode(const SvScheduler &s) { return s.m_broadcastMode.load(); }
     static float tempo(const SvScheduler &s) { return s.m_tempo.load(); }
     static int32_t timeStep(const SvScheduler &s) { return s.m_timeStep.load(); }
     static int32_t messagesSent(const SvScheduler &s) { return s.m_messagesSent.load(); }
