@@ -90,12 +90,24 @@ void SvGLDrawSink::setColor(const SvRgba &color)
 
 void SvGLDrawSink::begin(SvPrimitive primitive)
 {
+    m_connected = primitive == SvPrimitive::LineStrip || primitive == SvPrimitive::LineLoop;
+    m_hasLast = false;
     if (m_gl)
         m_gl->glBegin(glMode(primitive));
 }
 
 void SvGLDrawSink::vertex(float x, float y, float z)
 {
+    // In a connected line a vertex equal to the one before adds a piece of
+    // no length: nothing to see, but each costs the rasterizer a setup.
+    if (m_connected) {
+        if (m_hasLast && x == m_lastX && y == m_lastY && z == m_lastZ)
+            return;
+        m_hasLast = true;
+        m_lastX = x;
+        m_lastY = y;
+        m_lastZ = z;
+    }
     if (m_gl)
         m_gl->glVertex3f(x, y, z);
 }

@@ -34,4 +34,9 @@ private:
     QOpenGLFunctions *m_core = nullptr;
     SvTextLayer &m_texts;
     SvRgba m_color{1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_connected = false;
+    bool m_hasLast = false;
+    float m_lastX = 0.0f;
+    float m_lastY = 0.0f;
+    float m_lastZ = 0.0f;
 };
