@@ -336,11 +336,17 @@ void SvScheduler::appendCurveState()
         resizeTo(row, m_nbCurves, 0.0f);
 }
 
-SvEnv SvScheduler::envCopy()
+SvScheduler::RunSettings SvScheduler::runSettings()
 {
     std::lock_guard lock(m_mutex);
     SvScore *score = m_view ? m_view->score() : nullptr;
-    return score ? score->env() : SvEnv();
+    const SvEnv env = score ? score->env() : SvEnv();
+    RunSettings settings;
+    settings.schedulerStep = env.schedulerStep;
+    settings.outPort = env.outPort;
+    settings.curvesOSC = SvOscText::fromString(env.curvesOSC);
+    settings.triggersOSC = SvOscText::fromString(env.triggersOSC);
+    return settings;
 }
 
 double SvScheduler::addTime(double seconds)
@@ -355,11 +361,8 @@ void SvScheduler::run()
 {
     SvStepClock &clock = *m_clock;
     clock.start();
-    // One reading per step boundary: each step starts where the last one
-    // ended, so the steps add up to the clock's whole time over the run.
-    int64_t t0 = clock.elapsed();
 
-    const SvEnv env = envCopy();
+    const RunSettings settings = runSettings();
     SvConsole::line(slashes);
     SvConsole::line(m_circlesAlgo.load(relaxed) ? QStringLiteral("We use the Circles Algorithm")
                                                 : QStringLiteral("We use the Segment Algorithm"));
@@ -368,8 +371,8 @@ void SvScheduler::run()
     if (m_oscOutMode.load(relaxed) && m_sendIFmessages.load(relaxed))
         sendInitialMessage();
 
-    m_curvesOSCBuf = SvOscText::fromString(env.curvesOSC);
-    m_triggersOSCBuf = SvOscText::fromString(env.triggersOSC);
+    m_curvesOSCBuf = settings.curvesOSC;
+    m_triggersOSCBuf = settings.triggersOSC;
 
     {
         std::lock_guard lock(m_mutex);
@@ -389,13 +392,16 @@ void SvScheduler::run()
         SvConsole::line(QStringLiteral("Auto Scheduler TimeStep Starting with: %1 ms")
                             .arg(SvNumbers::formatInt(SvAutoStep::startStep)));
     } else {
-        m_timeStep.store(env.schedulerStep, relaxed);
-        m_lastStepDuration.store(float(env.schedulerStep), relaxed);
+        m_timeStep.store(settings.schedulerStep, relaxed);
+        m_lastStepDuration.store(float(settings.schedulerStep), relaxed);
         SvConsole::line(QStringLiteral("Manual Scheduler TimeStep : %1 ms")
-                            .arg(SvNumbers::formatInt(env.schedulerStep)));
+                            .arg(SvNumbers::formatInt(settings.schedulerStep)));
     }
 
     int32_t shrinkCounter = SvAutoStep::shrinkInterval;
+    // One reading per step boundary: each step starts where the last one
+    // ended, so the steps add up to the clock's whole time over the run.
+    int64_t t0 = clock.elapsed();
     while (!m_stopRequested.load(relaxed)) {
         const SvStepMessages messages = runObjectWork(m_lastStepDuration.load(relaxed));
         const int64_t t1 = clock.elapsed();

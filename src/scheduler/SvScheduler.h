@@ -184,7 +184,16 @@ private:
     // Playback thread.
     void appendTriggerState();
     void appendCurveState();
-    SvEnv envCopy();
+    // What a run reads of the score's settings, taken under the lock. Its
+    // texts are converted there, so nothing in it shares data with the
+    // score's record, which the GUI thread may change right after.
+    struct RunSettings {
+        int32_t schedulerStep = 0;
+        int32_t outPort = 0;
+        QByteArray curvesOSC;
+        QByteArray triggersOSC;
+    };
+    RunSettings runSettings();
     void flushMessages(const SvStepMessages &messages);
     void sendTriggerMessage(const SvTriggerMessage &message, const SvTriggerArgs &args);
     void sendCurveMessage(const SvCurveMessage &message, const SvCurveArgs &args);
