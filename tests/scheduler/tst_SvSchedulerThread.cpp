@@ -590,7 +590,7 @@ void tst_SvSchedulerThread::savesAndTempoWhileRunsStartAndStop()
     };
 
     for (int round = 0; round < 40; ++round) {
-        const QString name = dir.filePath(QStringLiteral("piece-%1").arg(round % 3));
+        const QString name = dir.filePath(QStringLiteral("take-%1").arg(round % 3));
         QVERIFY(rig.scheduler->startPlaying());
         QVERIFY(save(name));
         {
@@ -603,13 +603,13 @@ void tst_SvSchedulerThread::savesAndTempoWhileRunsStartAndStop()
         QVERIFY(save(name));
         QVERIFY(waitForEnd(*rig.scheduler));
     }
-    QCOMPARE(score.env().name, QStringLiteral("piece-0"));
+    QCOMPARE(score.env().name, QStringLiteral("take-0"));
     QCOMPARE(score.env().path, dir.path() + QLatin1Char('/'));
     QCOMPARE(score.globalTempo(), 1.75f);
     SvStdoutCapture out;
-    SvScore loaded(dir.filePath(QStringLiteral("piece-0.xml")));
+    SvScore loaded(dir.filePath(QStringLiteral("take-0.xml")));
     out.lines();
-    QCOMPARE(loaded.env().name, QStringLiteral("piece-0"));
+    QCOMPARE(loaded.env().name, QStringLiteral("take-0"));
     QCOMPARE(loaded.env().globalTempo, 1.75f);
 }
 
