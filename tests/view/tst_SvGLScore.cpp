@@ -227,6 +227,18 @@ void tst_SvGLScore::fileSettingsAndTwins()
     QCOMPARE(s.stopTime(), 9.0f);
     QCOMPARE(s.time(), 1.5f);
     QVERIFY(s.isReady());
+
+    // The playback window is stored from the scheduler, nothing else moves.
+    s.setStartTime(2.0f);
+    s.setStopTime(4.0f);
+    const SvEnv before = view->score()->env();
+    view->storeViewState();
+    SvEnv after = view->score()->env();
+    QCOMPARE(after.startTime, 2.0f);
+    QCOMPARE(after.stopTime, 4.0f);
+    after.startTime = before.startTime;
+    after.stopTime = before.stopTime;
+    QCOMPARE(after, before);
 }
 
 void tst_SvGLScore::gridStepHundredths_data()
