@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -99,6 +100,7 @@ private slots:
     void framesWithTextsAreIdentical();
     void zeroWorkspace_data();
     void zeroWorkspace();
+    void smoothingFollowsTheWant();
 };
 
 void tst_SvGLScoreGL::pixelProbes_data()
@@ -231,6 +233,37 @@ void tst_SvGLScoreGL::zeroWorkspace()
     v.view->toggle2D3D();
     v.view->grabFramebuffer();
     QCOMPARE(v.glError(), GLenum(GL_NO_ERROR));
+}
+
+// setAntialiasing only records; the next frame smooths or not. Smoothed, a
+// slanted line leaves partly covered pixels: many shades of its green.
+void tst_SvGLScoreGL::smoothingFollowsTheWant()
+{
+    View v(10, 5, false);
+    SvTraject *line = v.score().addTraject({0, 1, 1, 0}, 0, 0, 0, 0, QStringLiteral("l"),
+                                           svColor(0, 200, 0), LineShape);
+    line->setLine({0, 1, 1, 0}, {0, 9, 4, 0});
+    line->updateBounds(line->start(), v.view->glyphSize());
+    QVERIFY(v.exposed());
+
+    auto greens = [&] {
+        const QImage frame = v.view->grabFramebuffer();
+        std::set<int> shades;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const QColor c = frame.pixelColor(x, y);
+                if (c.green() > c.red() + 5)
+                    shades.insert(c.green());
+            }
+        }
+        return shades.size();
+    };
+    QVERIFY(greens() <= 3);
+    v.view->setAntialiasing(true);
+    const size_t smooth = greens();
+    QVERIFY2(smooth > 5, qPrintable(QString::number(smooth)));
+    v.view->setAntialiasing(false);
+    QVERIFY(greens() <= 3);
 }
 
 QTEST_MAIN(tst_SvGLScoreGL)
