@@ -1,4 +1,4 @@
-// render [--frames N] [--rss FRAMES]
+// render [--frames N] [--rss FRAMES] [--case TEXT]
 //
 // Frame times of the score view, run by hand on a display with GL (xvfb-run
 // -a bench/render). Each case builds a score, saves it to a temporary file
@@ -6,7 +6,8 @@
 // new-score settings and smoothing on, as at start-up; it prints the mean ms
 // of N forced frames (grabFramebuffer) next to an empty score's. --rss also
 // draws FRAMES frames of the 1,000-object scene after a warm-up and prints
-// how much the resident set grew. Needs no network: the views' OSC input
+// how much the resident set grew. --case runs only the cases whose name
+// holds TEXT. Needs no network: the views' OSC input
 // stays off and nothing plays.
 
 #include "SvCurve.h"
@@ -184,11 +185,14 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     int frames = 100;
     int rssFrames = 0;
+    QString only;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--frames"))
             frames = std::max(1, args.at(i + 1).toInt());
         else if (args.at(i) == QLatin1String("--rss"))
             rssFrames = std::max(0, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--case"))
+            only = args.at(i + 1);
     }
 
     QTemporaryDir dir;
@@ -212,6 +216,8 @@ int main(int argc, char **argv)
     };
     std::printf("%-42s %10s\n", "case (795 x 504)", "ms/frame");
     for (const Case &c : cases) {
+        if (!QString::fromLatin1(c.name).contains(only))
+            continue;
         auto view = bench.open(c);
         std::printf("%-42s %10.2f\n", c.name, Bench::msPerFrame(*view, frames));
         std::fflush(stdout);

@@ -1,4 +1,5 @@
 #include "SvCursor.h"
+#include "SvEditLock.h"
 #include "SvCurve.h"
 #include "SvGLScore.h"
 #include "SvQuietViewHost.h"
@@ -10,7 +11,10 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <memory>
 #include <set>
 
@@ -178,6 +182,7 @@ private slots:
     void cursorsWithoutTrajects();
     void impactZones();
     void selectedCursorBox();
+    void cursorBoxTakesTheEditLock();
     void infoTexts_data();
     void infoTexts();
     void selectedTexts_data();
@@ -807,6 +812,41 @@ void tst_SvGLScoreDraw::selectedCursorBox()
     QVERIFY(cc->contains(6.0f, 2.5f));
     const QVector3D centre = (circleBoxes.front()->vertices[0] + circleBoxes.front()->vertices[2]) / 2;
     QVERIFY(near(centre.x(), 6, 1e-3f) && near(centre.y(), 2.5f, 1e-3f));
+}
+
+// The box refresh writes what the playback thread reads, so it waits for a
+// playback step's hold on the edit lock; a frame without it never waits.
+void tst_SvGLScoreDraw::cursorBoxTakesTheEditLock()
+{
+    View v;
+    SvTraject *line = addLine(v, {0, 1, 1, 0}, {0, 5, 1, 0});
+    SvCursor *c = addCursor(v, line, true, 1.0f);
+    c->setSelected(true);
+
+    std::atomic<bool> held = false;
+    std::atomic<bool> go = false;
+    std::atomic<bool> released = false;
+    std::thread step([&] {
+        SvEditLock lock(*v->scheduler());
+        held = true;
+        QElapsedTimer waited;
+        waited.start();
+        while (!go && waited.elapsed() < 2000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        released = true;
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // Not the view's selection: no refresh, no wait.
+    v.draw();
+    QVERIFY(!released);
+    go = true;
+    v->m_selected = c;
+    v.draw();
+    QVERIFY(released);
+    step.join();
 }
 
 void tst_SvGLScoreDraw::infoTexts_data()
