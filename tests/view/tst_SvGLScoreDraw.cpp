@@ -182,6 +182,7 @@ private slots:
     void cursorsWithoutTrajects();
     void impactZones();
     void selectedCursorBox();
+    void cursorBoxTakesTheEditLock_data();
     void cursorBoxTakesTheEditLock();
     void infoTexts_data();
     void infoTexts();
@@ -816,11 +817,20 @@ void tst_SvGLScoreDraw::selectedCursorBox()
 
 // The box refresh writes what the playback thread reads, so it waits for a
 // playback step's hold on the edit lock; a frame without it never waits.
+void tst_SvGLScoreDraw::cursorBoxTakesTheEditLock_data()
+{
+    QTest::addColumn<bool>("circle");
+    QTest::newRow("on a line") << false;
+    QTest::newRow("on a circle") << true;
+}
+
 void tst_SvGLScoreDraw::cursorBoxTakesTheEditLock()
 {
+    QFETCH(bool, circle);
+
     View v;
-    SvTraject *line = addLine(v, {0, 1, 1, 0}, {0, 5, 1, 0});
-    SvCursor *c = addCursor(v, line, true, 1.0f);
+    SvTraject *path = circle ? addCircle(v, {0, 5, 2.5f, 0}, 1.0f) : addLine(v, {0, 1, 1, 0}, {0, 5, 1, 0});
+    SvCursor *c = addCursor(v, path, true, 1.0f);
     c->setSelected(true);
 
     std::atomic<bool> held = false;
