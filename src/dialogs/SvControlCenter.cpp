@@ -148,6 +148,14 @@ SvControlCenter::SvControlCenter(SvToolHost &host, QWidget *parent)
     setMaximumSize(950, 660);
 }
 
+// The dialog's own destructor hides it, which commits an open cell editor:
+// that edit must not reach a handler of the half-destroyed window.
+SvControlCenter::~SvControlCenter()
+{
+    for (QTableWidget *t : m_tables)
+        t->blockSignals(true);
+}
+
 QTableWidget *SvControlCenter::table(int kind) const
 {
     return validKind(kind) ? m_tables[kind] : nullptr;

@@ -36,6 +36,7 @@ class SvControlCenter : public QDialog, public SvObjectRows
 
 public:
     SvControlCenter(SvToolHost &host, QWidget *parent);
+    ~SvControlCenter() override;
 
     void refreshObjectRow(int kind, int id) override;
     void addOrRemoveObjectRow(int kind, bool add, int id) override;
