@@ -450,10 +450,13 @@ void SvControlCenter::updateTabTitles()
     m_score = m_host.score();
     if (!score)
         return;
-    m_nbCurves = int(score->curveIDs().size());
-    m_nbTrajects = int(score->trajectIDs().size());
-    m_nbCursors = int(score->cursorIDs().size());
-    m_nbTriggers = int(score->triggerIDs().size());
+    // The settings' counts are the sizes of the score's tables, without
+    // building the four ID lists.
+    const SvEnv env = score->env();
+    m_nbCurves = env.nbCurves;
+    m_nbTrajects = env.nbTrajects;
+    m_nbCursors = env.nbCursors;
+    m_nbTriggers = env.nbTriggers;
     const int counts[4] = {m_nbCurves, m_nbTrajects, m_nbCursors, m_nbTriggers};
     for (int kind = CurveObject; kind <= TriggerObject; ++kind)
         m_tabs->setTabText(kind, styleCaption(kind).arg(counts[kind]));
