@@ -1,6 +1,7 @@
 // One playback step's object work (motion, crossings, scans) for 1, 10 and
 // 100 cursors against 10, 100 and 1000 triggers and 10 curves. Nothing is
-// sent: the messages the step queues are dropped.
+// sent: the messages the step queues are dropped. Also: a stopped score with
+// 100 cursors built trigger by trigger, as an OSC peer builds one.
 
 #include "SvCursor.h"
 #include "SvCurve.h"
@@ -88,7 +89,48 @@ void BM_ObjectWork(benchmark::State &state)
         benchmark::Counter(double(messages) / double(state.iterations()));
 }
 
+// Adding triggers one at a time to a stopped score with 100 cursors, each
+// announced to the scheduler; with firstStep, the step after the additions
+// too, which brings the state up to date.
+void BM_AddTriggersStopped(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const bool firstStep = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto host = std::make_unique<BenchHost>();
+        SvScore &score = *host->score();
+        fill(score, 100, 0, 0);
+        auto scheduler = std::make_unique<SvScheduler>(host.get());
+        scheduler->setOSCoutMode(true);
+        scheduler->prepare();
+        QRandomGenerator random(7);
+        state.ResumeTiming();
+
+        for (int k = 0; k < count; ++k) {
+            score.addTrigger(SvPoint{0, float(random.generateDouble()) * 100.0f,
+                                     float(random.generateDouble()) * 50.0f, 0.0f},
+                             k, k, 0, 0, QStringLiteral("trigger"), white,
+                             QStringLiteral("127.0.0.1"), 9, 1);
+            scheduler->triggerAdded();
+        }
+        if (firstStep)
+            benchmark::DoNotOptimize(scheduler->runObjectWork(4.0f));
+
+        state.PauseTiming();
+        scheduler.reset();
+        host.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
+
+BENCHMARK(BM_AddTriggersStopped)
+    ->ArgNames({"triggers", "firstStep"})
+    ->ArgsProduct({{2000, 4000, 8000}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ObjectWork)
     ->ArgNames({"cursors", "triggers", "circles"})

@@ -5,8 +5,11 @@
 // settings say, from the file's start time. Stops after SECONDS of wall time,
 // or earlier at the score's stop time, waits for the playback thread and
 // exits 0. The engine's console lines go to standard output. Its datagrams go
-// where the score says, 255.255.255.255 included: run it only inside a
-// network namespace that has nothing but loopback.
+// where the score says, 255.255.255.255 included, so it runs only inside a
+// network namespace that has nothing but loopback: started anywhere else it
+// runs itself again inside a private one.
+
+#include "SvLoopbackNamespace.h"
 
 #include "SvScheduler.h"
 #include "SvScore.h"
@@ -41,6 +44,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    svRunInLoopbackNamespace(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     bool ok = false;

@@ -17,3 +17,15 @@ function(sv_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS ${T_TIER} TIMEOUT 300)
 endfunction()
+
+# Adds a test to the thread-sanitizer run (`ctest -L scheduler`, built
+# through the target sv_scheduler_tests): the scheduler's own tests and those
+# that drive a playback thread from elsewhere.
+function(sv_add_tsan_test name)
+  add_dependencies(sv_scheduler_tests ${name})
+  set_property(TEST ${name} APPEND PROPERTY LABELS scheduler)
+  if(SORVAN_TSAN)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp die_after_fork=0")
+  endif()
+endfunction()

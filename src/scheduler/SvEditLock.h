@@ -12,11 +12,16 @@ class SvScheduler;
 // Hold one, on the GUI thread, around every change of a playing score's
 // tables (add, replace, remove) and of any object field that playback reads:
 // geometry, points, scale, range, angle, offsets, speed, width, mode,
-// direction, host, port, active flag, layer, IDs, and the settings record
-// (SvScore::setEnv). A curve's spline is destroyed only while one is held:
-// the playback thread walks and rewinds it, so every change that rebuilds a
-// spline (setPoints, setDrawType, setScale, setRealMin/Max, updateBounds)
-// happens under it.
+// direction, host, port, active flag, layer, IDs, and every write of the
+// settings record: SvScore::setEnv, setGlobalTempo and setFileName (the
+// playback thread copies the record at a run's start and end). A save itself
+// (SvScore::writeFile) reads only, and runs without the lock, so a large
+// score's save never stalls playback; only the setFileName after a
+// successful save takes it.
+//
+// A curve's spline is destroyed only while one is held: the playback thread
+// walks and rewinds it, so every change that rebuilds a spline (setPoints,
+// setDrawType, setScale, setRealMin/Max, updateBounds) happens under it.
 //
 // The mutex is not recursive: while holding one, never call a scheduler
 // operation that takes it itself (reinit, prepare, triggerAdded, curveAdded,

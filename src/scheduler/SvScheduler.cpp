@@ -10,9 +10,8 @@
 #include "SvScore.h"
 #include "SvScoreHost.h"
 #include "SvSpline.h"
+#include "SvStepClock.h"
 #include "SvTraject.h"
-
-#include <QElapsedTimer>
 
 #include <cmath>
 #include <utility>
@@ -49,6 +48,7 @@ bool rowsHaveSize(const QList<QList<T>> &rows, qsizetype outer, qsizetype inner)
 
 SvScheduler::SvScheduler(SvScoreHost *view)
     : m_view(view)
+    , m_clock(std::make_unique<SvStepClock>())
 {
     if (SvScore *score = m_view ? m_view->score() : nullptr)
         m_tempo.store(score->env().globalTempo, relaxed);
@@ -58,6 +58,12 @@ SvScheduler::SvScheduler(SvScoreHost *view)
 SvScheduler::~SvScheduler()
 {
     stopAndWait();
+}
+
+void SvScheduler::setStepClock(std::unique_ptr<SvStepClock> clock)
+{
+    if (clock)
+        m_clock = std::move(clock);
 }
 
 void SvScheduler::stop()
@@ -83,7 +89,7 @@ bool SvScheduler::startPlaying()
         std::lock_guard lock(m_mutex);
         m_stopRequested.store(false, relaxed);
     }
-    m_playing.store(true, relaxed);
+    m_playing.store(true, std::memory_order_release);
     start(QThread::InheritPriority);
     return true;
 }
@@ -139,12 +145,19 @@ void SvScheduler::reinit()
     setReady(true);
 }
 
+void SvScheduler::markStale()
+{
+    m_messagesSent.store(0, relaxed);
+    m_stale.store(true, relaxed);
+    setReady(true);
+}
+
 void SvScheduler::triggerAdded()
 {
     if (isPlaying())
         m_newTriggerPending.store(true, relaxed);
     else
-        reinit();
+        markStale();
 }
 
 void SvScheduler::curveAdded()
@@ -152,12 +165,15 @@ void SvScheduler::curveAdded()
     if (isPlaying())
         m_newCurvePending.store(true, relaxed);
     else
-        reinit();
+        markStale();
 }
 
 void SvScheduler::cursorAdded()
 {
-    reinit();
+    if (isPlaying())
+        reinit();
+    else
+        markStale();
 }
 
 void SvScheduler::setCirclesAlgo(bool circlesAlgo, bool rebuild)
@@ -182,6 +198,7 @@ void SvScheduler::loadArgsFlags()
 
 void SvScheduler::rebuildLocked()
 {
+    m_stale.store(false, relaxed);
     m_score = m_view ? m_view->score() : nullptr;
     countObjects();
     initCursorStates();
@@ -319,11 +336,17 @@ void SvScheduler::appendCurveState()
         resizeTo(row, m_nbCurves, 0.0f);
 }
 
-SvEnv SvScheduler::envCopy()
+SvScheduler::RunSettings SvScheduler::runSettings()
 {
     std::lock_guard lock(m_mutex);
     SvScore *score = m_view ? m_view->score() : nullptr;
-    return score ? score->env() : SvEnv();
+    const SvEnv env = score ? score->env() : SvEnv();
+    RunSettings settings;
+    settings.schedulerStep = env.schedulerStep;
+    settings.outPort = env.outPort;
+    settings.curvesOSC = SvOscText::fromString(env.curvesOSC);
+    settings.triggersOSC = SvOscText::fromString(env.triggersOSC);
+    return settings;
 }
 
 double SvScheduler::addTime(double seconds)
@@ -336,10 +359,10 @@ double SvScheduler::addTime(double seconds)
 
 void SvScheduler::run()
 {
-    QElapsedTimer clock;
+    SvStepClock &clock = *m_clock;
     clock.start();
 
-    const SvEnv env = envCopy();
+    const RunSettings settings = runSettings();
     SvConsole::line(slashes);
     SvConsole::line(m_circlesAlgo.load(relaxed) ? QStringLiteral("We use the Circles Algorithm")
                                                 : QStringLiteral("We use the Segment Algorithm"));
@@ -348,8 +371,8 @@ void SvScheduler::run()
     if (m_oscOutMode.load(relaxed) && m_sendIFmessages.load(relaxed))
         sendInitialMessage();
 
-    m_curvesOSCBuf = SvOscText::fromString(env.curvesOSC);
-    m_triggersOSCBuf = SvOscText::fromString(env.triggersOSC);
+    m_curvesOSCBuf = settings.curvesOSC;
+    m_triggersOSCBuf = settings.triggersOSC;
 
     {
         std::lock_guard lock(m_mutex);
@@ -357,7 +380,7 @@ void SvScheduler::run()
         // changed while stopped, leaves the state out of step with it.
         const bool pending = m_newTriggerPending.exchange(false, relaxed)
                              | m_newCurvePending.exchange(false, relaxed);
-        if (pending || !stateMatchesScore())
+        if (pending || m_stale.load(relaxed) || !stateMatchesScore())
             rebuildLocked();
         m_stepRequested = true;
         m_unlockTriggers = true;
@@ -369,21 +392,23 @@ void SvScheduler::run()
         SvConsole::line(QStringLiteral("Auto Scheduler TimeStep Starting with: %1 ms")
                             .arg(SvNumbers::formatInt(SvAutoStep::startStep)));
     } else {
-        m_timeStep.store(env.schedulerStep, relaxed);
-        m_lastStepDuration.store(float(env.schedulerStep), relaxed);
+        m_timeStep.store(settings.schedulerStep, relaxed);
+        m_lastStepDuration.store(float(settings.schedulerStep), relaxed);
         SvConsole::line(QStringLiteral("Manual Scheduler TimeStep : %1 ms")
-                            .arg(SvNumbers::formatInt(env.schedulerStep)));
+                            .arg(SvNumbers::formatInt(settings.schedulerStep)));
     }
 
     int32_t shrinkCounter = SvAutoStep::shrinkInterval;
+    // One reading per step boundary: each step starts where the last one
+    // ended, so the steps add up to the clock's whole time over the run.
+    int64_t t0 = clock.elapsed();
     while (!m_stopRequested.load(relaxed)) {
-        const qint64 t0 = clock.elapsed();
         const SvStepMessages messages = runObjectWork(m_lastStepDuration.load(relaxed));
-        const qint64 t1 = clock.elapsed();
+        const int64_t t1 = clock.elapsed();
 
         int32_t timeStep = m_timeStep.load(relaxed);
         const bool autoStep = m_autoStep.load(relaxed);
-        const qint64 rest = qint64(timeStep) - (t1 - t0);
+        const int64_t rest = int64_t(timeStep) - (t1 - t0);
         if (rest > 0)
             QThread::msleep(static_cast<unsigned long>(rest));
         else if (autoStep)
@@ -403,10 +428,9 @@ void SvScheduler::run()
         if (m_newCurvePending.exchange(false, relaxed))
             appendCurveState();
 
-        // Both readings come from the one clock of the run, so the fraction
-        // of a millisecond that one step leaves is carried by the next.
-        const qint64 t2 = clock.elapsed();
-        const qint64 d = t2 - t0;
+        const int64_t t2 = clock.elapsed();
+        const int64_t d = t2 - t0;
+        t0 = t2;
         m_lastStepDuration.store(float(d), relaxed);
         const double time = addTime(double(d) * 0.001);
         const float stopAt = stopTime();
@@ -430,5 +454,5 @@ void SvScheduler::run()
     std::lock_guard lock(m_mutex);
     m_messagesSent.store(0, relaxed);
     m_stopRequested.store(false, relaxed);
-    m_playing.store(false, relaxed);
+    m_playing.store(false, std::memory_order_release);
 }

@@ -22,6 +22,7 @@ class SvCursor;
 class SvNetwork;
 class SvScore;
 class SvScoreHost;
+class SvStepClock;
 class SvTrigger;
 
 // The playback engine of one score: a thread that moves the score's cursors
@@ -36,7 +37,7 @@ class SvTrigger;
 // and briefly at a run's start and end, never while it sleeps or sends; it
 // reads the score only while holding it.
 // Fields that one thread writes and the other reads without the lock are
-// relaxed atomics.
+// relaxed atomics, except playing (release and acquire).
 //
 // Per-object state is indexed by position in ID snapshots taken at each
 // rebuild or extension (ascending IDs, as the score's tables walk); an ID the
@@ -51,14 +52,22 @@ public:
     // Stops the thread and waits for it.
     ~SvScheduler() override;
 
+    // Replaces the clock that runs measure their steps with; only while no
+    // run is under way.
+    void setStepClock(std::unique_ptr<SvStepClock> clock);
+
     void setAutoStep(bool autoStep) { m_autoStep.store(autoStep, std::memory_order_relaxed); }
     bool autoStep() const { return m_autoStep.load(std::memory_order_relaxed); }
     void setSendIFmessages(bool on) { m_sendIFmessages.store(on, std::memory_order_relaxed); }
     void setOSCoutMode(bool on) { m_oscOutMode.store(on, std::memory_order_relaxed); }
     void setBroadcastMode(bool on) { m_broadcastMode.store(on, std::memory_order_relaxed); }
     void setMoveCursors(bool on) { m_moveCursors.store(on, std::memory_order_relaxed); }
-    void setPlaying(bool playing) { m_playing.store(playing, std::memory_order_relaxed); }
-    bool isPlaying() const { return m_playing.load(std::memory_order_relaxed); }
+    // Playback is started only through startPlaying(); this setter is left
+    // for tests that drive the merges step by step.
+    void setPlaying(bool playing) { m_playing.store(playing, std::memory_order_release); }
+    // The run's last store of false is a release: whoever sees "not playing"
+    // here also sees everything the run wrote before it.
+    bool isPlaying() const { return m_playing.load(std::memory_order_acquire); }
     void setTempo(float tempo) { m_tempo.store(tempo, std::memory_order_relaxed); }
     void setTime(float time) { m_time.store(time, std::memory_order_relaxed); }
     float time() const { return float(m_time.load(std::memory_order_relaxed)); }
@@ -79,11 +88,13 @@ public:
     void prepare();
     // Rebuilds all per-object state from the score and empties the queues.
     void reinit();
-    // While playing only flag the addition, merged after the current step;
-    // otherwise reinit().
+    // While playing only flag the addition, merged after the current step.
+    // While stopped mark the state stale: the next step's object work (or
+    // the next run's start) rebuilds it once, so a score built object by
+    // object costs one rebuild, not one per object.
     void triggerAdded();
     void curveAdded();
-    // reinit(), also while playing.
+    // reinit() while playing; while stopped as triggerAdded().
     void cursorAdded();
     void setCirclesAlgo(bool circlesAlgo, bool rebuild);
 
@@ -147,6 +158,9 @@ private:
         float period = 0.0f;
     };
 
+    // GUI thread, while stopped.
+    void markStale();
+
     // All of these run with m_mutex held.
     void rebuildLocked();
     void countObjects();
@@ -170,7 +184,16 @@ private:
     // Playback thread.
     void appendTriggerState();
     void appendCurveState();
-    SvEnv envCopy();
+    // What a run reads of the score's settings, taken under the lock. Its
+    // texts are converted there, so nothing in it shares data with the
+    // score's record, which the GUI thread may change right after.
+    struct RunSettings {
+        int32_t schedulerStep = 0;
+        int32_t outPort = 0;
+        QByteArray curvesOSC;
+        QByteArray triggersOSC;
+    };
+    RunSettings runSettings();
     void flushMessages(const SvStepMessages &messages);
     void sendTriggerMessage(const SvTriggerMessage &message, const SvTriggerArgs &args);
     void sendCurveMessage(const SvCurveMessage &message, const SvCurveArgs &args);
@@ -181,6 +204,9 @@ private:
 
     std::atomic<bool> m_newTriggerPending = false;
     std::atomic<bool> m_newCurvePending = false;
+    // Objects were added while stopped; set on the GUI thread, cleared by
+    // every rebuild.
+    std::atomic<bool> m_stale = false;
     SvScoreHost *const m_view;
     std::atomic<bool> m_playing = false;
     std::atomic<bool> m_ready = false;
@@ -250,6 +276,9 @@ private:
     std::unique_ptr<SvNetwork> m_finalSender;
     char m_packet[1000] = {};
     SvOscBuffer m_oscBuffer;
+
+    // Playback thread only while run runs; replaced only between runs.
+    std::unique_ptr<SvStepClock> m_clock;
 
     // GUI thread only.
     std::unique_ptr<SvNetwork> m_configSender;

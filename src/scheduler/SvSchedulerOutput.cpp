@@ -104,10 +104,10 @@ void SvScheduler::sendCurveMessage(const SvCurveMessage &message, const SvCurveA
 
 void SvScheduler::sendInitialMessage()
 {
-    const SvEnv env = envCopy();
+    const int32_t outPort = runSettings().outPort;
     SvConsole::line(QStringLiteral("Sending OSC Initial Message (255.255.255.255:%1) ...")
-                        .arg(SvNumbers::formatInt(env.outPort)));
-    m_initialSender = std::make_unique<SvNetwork>(broadcastHost, env.outPort);
+                        .arg(SvNumbers::formatInt(outPort)));
+    m_initialSender = std::make_unique<SvNetwork>(broadcastHost, outPort);
     oscBufferReset(&m_oscBuffer);
     oscBufferWriteAddressAndTypes(&m_oscBuffer, "/sorvan/score/play", ",f");
     oscBufferWriteFloat(&m_oscBuffer, time());
@@ -117,10 +117,10 @@ void SvScheduler::sendInitialMessage()
 
 void SvScheduler::sendFinalMessages()
 {
-    const SvEnv env = envCopy();
+    const int32_t outPort = runSettings().outPort;
     SvConsole::line(QStringLiteral("Sending OSC Final Message (255.255.255.255:%1) ...")
-                        .arg(SvNumbers::formatInt(env.outPort)));
-    m_finalSender = std::make_unique<SvNetwork>(broadcastHost, env.outPort);
+                        .arg(SvNumbers::formatInt(outPort)));
+    m_finalSender = std::make_unique<SvNetwork>(broadcastHost, outPort);
     oscBufferReset(&m_oscBuffer);
     oscBufferWriteAddressAndTypes(&m_oscBuffer, "/sorvan/score/stop", ",f");
     oscBufferWriteFloat(&m_oscBuffer, time());

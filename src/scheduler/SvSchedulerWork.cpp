@@ -30,6 +30,9 @@ float distance(float dx, float dy)
 SvStepMessages SvScheduler::runObjectWork(float lastStepDuration)
 {
     std::lock_guard lock(m_mutex);
+    // Objects added while stopped are taken in here, once, however many came.
+    if (m_stale.load(relaxed))
+        rebuildLocked();
     m_workTempo = m_tempo.load(relaxed);
     m_workStepDuration = lastStepDuration;
     m_workCirclesAlgo = m_circlesAlgo.load(relaxed);

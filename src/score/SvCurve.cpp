@@ -5,15 +5,14 @@
 
 SvCurve::SvCurve(int32_t ID, int32_t customID, int32_t groupID, int32_t layer,
                  const QString &name, bool active, SvPoint position, SvColor color,
-                 const QVector<SvPoint> &points, int32_t nbPoints, SvColor color2,
-                 bool transparent, const QString &texturePath, const QString &shape,
+                 const QVector<SvPoint> &points, [[maybe_unused]] int32_t nbPoints,
+                 SvColor color2, bool transparent, const QString &texturePath, const QString &shape,
                  float realMin, float realMax, float scale, float angle, int32_t spatialPeriod,
                  const QString &host, int32_t port)
     : SvObject(ID, customID, groupID, layer, name, active, position, color)
     , m_spatialPeriod(spatialPeriod)
     , m_host(host)
     , m_port(port)
-    , m_nbPoints(nbPoints)
     , m_transparent(transparent)
     , m_shape(shape)
     , m_texturePath(texturePath)
@@ -133,7 +132,6 @@ void SvCurve::updateSplineRange()
 void SvCurve::setPoints(const QVector<SvPoint> &points)
 {
     m_points = points;
-    m_nbPoints = static_cast<int32_t>(m_points.size());
     if (m_points.size() >= 2) {
         const SvPoint first = m_points.first();
         const SvPoint last = m_points.last();

@@ -13,9 +13,10 @@
 // scale around the middle of the value range, optionally turned about its
 // centre. Drawn and read either through its spline (7) or as lines (8).
 //
-// Every operation works from the real size of the point vector; nbPoints is
-// only stored and saved. With fewer than two points there is no spline, the
-// box collapses to the position and the width is 0.
+// Every operation works from the real size of the point vector, and
+// nbPoints reports it; the count a creator passes is ignored. With fewer
+// than two points there is no spline, the box collapses to the position and
+// the width is 0.
 class SvCurve : public SvObject
 {
 public:
@@ -43,7 +44,7 @@ public:
     SvSpline *spline() const { return m_spline.get(); }
 
     QVector<SvPoint> points() const { return m_points; }
-    int32_t nbPoints() const { return m_nbPoints; }
+    int32_t nbPoints() const { return int32_t(m_points.size()); }
     void setPoints(const QVector<SvPoint> &points);
 
     float realMin() const { return m_realMin; }
@@ -84,7 +85,6 @@ private:
     int32_t m_spatialPeriod = 0;
     QString m_host;
     int32_t m_port = 0;
-    int32_t m_nbPoints = 0;
     // Creators set the draw type right after construction; lines until then.
     int32_t m_drawType = LinesDraw;
     bool m_transparent = false;

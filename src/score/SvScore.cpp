@@ -7,6 +7,8 @@
 #include "SvTraject.h"
 #include "SvTrigger.h"
 
+#include <limits>
+
 namespace {
 
 template <typename T>
@@ -14,8 +16,15 @@ int32_t nextAfterLast(const QMap<int32_t, T *> &table, int32_t current)
 {
     if (table.isEmpty())
         return current;
-    // Wraps instead of overflowing when the largest ID is INT32_MAX.
-    return static_cast<int32_t>(static_cast<uint32_t>(table.lastKey()) + 1u);
+    constexpr int32_t largest = std::numeric_limits<int32_t>::max();
+    const int32_t last = table.lastKey();
+    if (last < largest)
+        return last + 1;
+    // Nothing lies above the largest ID: the first non-negative ID not in use.
+    int32_t next = 0;
+    for (auto it = table.lowerBound(0); it != table.end() && it.key() == next && next < largest; ++it)
+        ++next;
+    return next;
 }
 
 void refuseCursor(int32_t ID)

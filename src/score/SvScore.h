@@ -51,6 +51,7 @@ public:
     // Replaces every setting except the four object counts.
     void setEnv(const SvEnv &env);
     float globalTempo() const { return m_env.globalTempo; }
+    // Under the edit lock while the score plays, as every settings write.
     void setGlobalTempo(float tempo) { m_env.globalTempo = tempo; }
 
     // Reading a next ID reserves nothing: add under it, then updateNextIDs.
@@ -58,8 +59,9 @@ public:
     int32_t nextTrajectID() const { return m_nextTrajectID; }
     int32_t nextCursorID() const { return m_nextCursorID; }
     int32_t nextTriggerID() const { return m_nextTriggerID; }
-    // Largest ID of each non-empty table plus one (wrapping past INT32_MAX);
-    // an empty table keeps its next ID.
+    // Largest ID of each non-empty table plus one; when that largest ID is
+    // INT32_MAX, the smallest non-negative ID the table does not hold. An
+    // empty table keeps its next ID.
     void updateNextIDs();
 
     bool containsCurve(int32_t ID) const { return m_curves.contains(ID); }
@@ -122,11 +124,16 @@ public:
 
     // Writes the score file, ".xml" appended when the name holds none, through
     // a temporary file renamed into place: true only when the file was written
-    // whole. Name and path follow the file name only then.
+    // whole. The file carries the name and path that fileName gives, but the
+    // score's settings are not touched, so the file is written without the
+    // edit lock; after a successful save the caller stores them with
+    // setFileName(fileName), under the edit lock while the score plays.
     bool writeFile(QString fileName);
+    // Name and path as a save under fileName gives them.
+    void setFileName(const QString &fileName);
 
 private:
-    void writeEnv();
+    void writeEnv(const SvEnv &env);
     void writeCurves();
     void writeTrajects();
     void writeCursor(int32_t ID);

@@ -140,6 +140,26 @@ void closeTag(QTextStream &stream, int depth, const char *tag)
     stream << "</" << tag << ">\n";
 }
 
+// The name and path a save under fileName gives the score, and the file it
+// writes: ".xml" appended when the name holds none.
+struct SaveNames {
+    QString file;
+    QString name;
+    QString path;
+};
+
+SaveNames saveNames(QString fileName)
+{
+    if (!fileName.contains(QLatin1String(".xml")))
+        fileName.append(QLatin1String(".xml"));
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    SaveNames names;
+    names.path = fileName.left(slash + 1);
+    names.name = fileName.mid(slash + 1).remove(QLatin1String(".xml"));
+    names.file = fileName;
+    return names;
+}
+
 } // namespace
 
 SvScore::SvScore(const QString &fileName)
@@ -192,30 +212,25 @@ SvScore::SvScore(const QString &fileName)
 
 bool SvScore::writeFile(QString fileName)
 {
-    if (!fileName.contains(QLatin1String(".xml")))
-        fileName.append(QLatin1String(".xml"));
-    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
-    const QString path = fileName.left(slash + 1);
-    const QString name = fileName.mid(slash + 1).remove(QLatin1String(".xml"));
+    const SaveNames names = saveNames(fileName);
 
     // The old file stays in place until the new one is complete.
-    QSaveFile file(fileName);
+    QSaveFile file(names.file);
     if (!file.open(QIODevice::WriteOnly))
         return false;
 
-    // The settings element carries the new name and path; the score keeps
-    // them only when the file is written.
-    const QString oldName = m_env.name;
-    const QString oldPath = m_env.path;
-    m_env.name = name;
-    m_env.path = path;
+    // The settings element carries the new name and path; the score's own
+    // record is left alone (the playback thread copies it meanwhile).
+    SvEnv env = m_env;
+    env.name = names.name;
+    env.path = names.path;
 
     m_stream.setDevice(&file);
     m_stream.resetStatus();
     m_stream.setEncoding(QStringConverter::Utf8);
     m_stream.setGenerateByteOrderMark(false);
     m_stream << "<SvScore>\n";
-    writeEnv();
+    writeEnv(env);
     writeCurves();
     writeTrajects();
     writeTriggers();
@@ -224,17 +239,18 @@ bool SvScore::writeFile(QString fileName)
     const bool streamed = m_stream.status() == QTextStream::Ok;
     m_stream.setDevice(nullptr);
 
-    const bool written = streamed && file.commit();
-    if (!written) {
-        m_env.name = oldName;
-        m_env.path = oldPath;
-    }
-    return written;
+    return streamed && file.commit();
 }
 
-void SvScore::writeEnv()
+void SvScore::setFileName(const QString &fileName)
 {
-    const SvEnv &e = m_env;
+    const SaveNames names = saveNames(fileName);
+    m_env.name = names.name;
+    m_env.path = names.path;
+}
+
+void SvScore::writeEnv(const SvEnv &e)
+{
     QTextStream &s = m_stream;
     s << "\t<SvEnv>\n";
     Tag(s, 2, "XMLVersion").text("v", QStringLiteral("0.639b")).empty();

@@ -75,6 +75,11 @@ float SvCamera::unitsPerPixelY() const
     return float(viewHeightUsed() / (10.0 * m_zoomY * m_ratioY) / (viewportHeightUsed() / 2.0));
 }
 
+bool SvCamera::usableZoom(float zoom)
+{
+    return std::isfinite(zoom) && zoom >= minZoom && zoom <= maxZoom;
+}
+
 bool SvCamera::zoomBy(float factor)
 {
     if (!std::isfinite(factor) || factor <= 0.0f)
@@ -82,8 +87,7 @@ bool SvCamera::zoomBy(float factor)
     const float zoomX = m_zoomX / factor;
     const float zoomY = m_zoomY / factor;
     const float zoomZ = m_zoomZ / factor;
-    const auto usable = [](float z) { return std::isfinite(z) && z >= minZoom && z <= maxZoom; };
-    if (!usable(zoomX) || !usable(zoomY) || !usable(zoomZ))
+    if (!usableZoom(zoomX) || !usableZoom(zoomY) || !usableZoom(zoomZ))
         return false;
     m_zoomX = zoomX;
     m_zoomY = zoomY;
@@ -177,22 +181,29 @@ bool SvCamera::zoomToRect(SvPoint a, SvPoint b)
     const double cy = (double(a.y) + double(b.y)) / 2.0;
     const double w = std::fabs(double(b.x) - double(a.x));
     const double h = std::fabs(double(b.y) - double(a.y));
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(w) || !std::isfinite(h))
+        return false;
     if (!(w > 0.0) && !(h > 0.0))
         return false;
+    // The factor as the zoom will be after the reset. h == 0 gives an
+    // infinite quotient: the width decides.
+    const float factor = float((w / h > viewportWidthUsed() / viewportHeightUsed())
+                                   ? 5.0 * startZoom * m_ratioX * w / lengthUsed()
+                                   : 5.0 * startZoom * m_ratioY * h / viewHeightUsed());
+    if (!std::isfinite(factor) || factor <= 0.0f || !usableZoom(startZoom / factor))
+        return false;
     resetViewState();
-    // h == 0 gives an infinite quotient: the width decides.
-    const double factor = (w / h > viewportWidthUsed() / viewportHeightUsed())
-                              ? 5.0 * m_zoomX * m_ratioX * w / lengthUsed()
-                              : 5.0 * m_zoomX * m_ratioY * h / viewHeightUsed();
-    zoomBy(float(factor));
+    zoomBy(factor);
     panBy(float(-(cx - double(m_length) / 2.0) * m_zoomX * m_ratioX),
           float(-(cy - double(m_height) / 2.0) * m_zoomY * m_ratioY), true);
     updateGlyphSize();
     return true;
 }
 
-void SvCamera::zoomKeepCenter(float factor)
+bool SvCamera::zoomKeepCenter(float factor)
 {
+    if (!std::isfinite(factor) || factor <= 0.0f || !usableZoom(m_zoomX / factor))
+        return false;
     const float sx = float(double(m_panOffsetX) / (double(m_zoomX) * m_ratioX));
     const float sy = float(double(m_panOffsetY) / (double(m_zoomY) * m_ratioY));
     const float z0 = m_zoomX;
@@ -200,6 +211,7 @@ void SvCamera::zoomKeepCenter(float factor)
     zoomBy(factor * m_zoomX / z0);
     panBy(m_zoomX * m_ratioX * sx, m_zoomY * m_ratioY * sy, true);
     updateGlyphSize();
+    return true;
 }
 
 void SvCamera::fitWorkspace()

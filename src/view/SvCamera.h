@@ -43,7 +43,7 @@ public:
     };
 
     // Starting values of a view over a workspace of that size.
-    SvCamera(int32_t length = 0, int32_t height = 0);
+    explicit SvCamera(int32_t length = 0, int32_t height = 0);
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
@@ -104,9 +104,11 @@ public:
 
     // The camera's share of the view's operations of the same names.
     void resetViewState();
-    // False when the rectangle has zero width and zero height (ignored).
+    // False, and nothing changes, for a rectangle of zero width and zero
+    // height, a corner that is not finite, or a zoom zoomBy would refuse.
     bool zoomToRect(SvPoint a, SvPoint b);
-    void zoomKeepCenter(float factor);
+    // False, and nothing changes, for a factor zoomBy would refuse.
+    bool zoomKeepCenter(float factor);
     void fitWorkspace();
     // The widget's size without touching the ratios (construction).
     void setViewportSize(int width, int height);
@@ -132,6 +134,7 @@ public:
     QMatrix4x4 modelViewMatrix() const;
 
 private:
+    static bool usableZoom(float zoom);
     // Sizes as every formula uses them.
     double lengthUsed() const;
     double heightUsed() const;

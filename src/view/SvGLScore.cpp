@@ -103,7 +103,7 @@ SvGLScore::SvGLScore(QWidget *parent, SvViewHost *mainWindow, const QString &fil
     m_gridStep = env.gridStep;
     m_gridStepHundredths = hundredthsOf(m_gridStep);
 
-    m_scheduler = std::make_unique<SvScheduler>(this);
+    m_scheduler = std::make_unique<SvScheduler>(&m_schedulerHost);
     m_scheduler->setMoveCursors(m_moveCursors);
     m_scheduler->setAutoStep(true);
     m_scheduler->setBroadcastMode(m_broadcastMode);

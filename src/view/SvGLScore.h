@@ -339,6 +339,22 @@ private:
 
     // At least 1.
     int32_t m_gridStepHundredths = 1;
+    // The scheduler's way to the score. An object of its own: the view's
+    // destruction rewrites the view's vtable pointer before its destructor
+    // body has stopped playback, while a step may still ask for the score.
+    class SchedulerHost : public SvScoreHost
+    {
+    public:
+        explicit SchedulerHost(const SvGLScore &view)
+            : m_view(view)
+        {
+        }
+        SvScore *score() const override { return m_view.m_score.get(); }
+
+    private:
+        const SvGLScore &m_view;
+    };
+    SchedulerHost m_schedulerHost{*this};
     std::unique_ptr<SvScheduler> m_scheduler;
     SvViewHost *const m_mainWindow;
 

@@ -102,9 +102,8 @@ void SvGLScore::zoomToRect(SvPoint a, SvPoint b)
 
 void SvGLScore::zoomKeepCenter(float factor)
 {
-    if (m_buttonDown)
+    if (m_buttonDown || !m_camera.zoomKeepCenter(factor))
         return;
-    m_camera.zoomKeepCenter(factor);
     setupProjection();
     applyObjectGeometry();
 }

@@ -22,9 +22,7 @@ void SvGLScore::togglePlayback()
 {
     if (!m_scheduler->isReady())
         return;
-    // A run asked to stop counts as stopped: play starts again (after it ends).
-    const bool playing = m_scheduler->isPlaying() && !m_scheduler->isStopRequested();
-    if (playing || m_nbCursors <= 0)
+    if (m_scheduler->isPlaying() || m_nbCursors <= 0)
         stopPlayback();
     else
         m_scheduler->startPlaying();

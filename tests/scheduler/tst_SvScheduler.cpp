@@ -93,7 +93,8 @@ private slots:
     void reinitBuildsLockedState();
     void prepare_data();
     void prepare();
-    void triggerAddedWhileStoppedRebuilds();
+    void additionsWhileStoppedRebuildOnce_data();
+    void additionsWhileStoppedRebuildOnce();
     void triggerAddedWhilePlayingIsMerged();
     void twoTriggersAddedInOneStep();
     void twoCurvesAddedInOneStep();
@@ -220,23 +221,60 @@ void tst_SvScheduler::prepare()
     QVERIFY(scheduler.isReady());
 }
 
-void tst_SvScheduler::triggerAddedWhileStoppedRebuilds()
+void tst_SvScheduler::additionsWhileStoppedRebuildOnce_data()
 {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("triggers") << int(TriggerObject);
+    QTest::newRow("curves") << int(CurveObject);
+    QTest::newRow("cursors") << int(CursorObject);
+}
+
+// Announced while stopped, additions only mark the state stale; the next
+// step's object work rebuilds it once: every trigger locked again, every
+// scan clock back at 0, the new objects in.
+void tst_SvScheduler::additionsWhileStoppedRebuildOnce()
+{
+    QFETCH(int, kind);
+
     LineRig rig;
     addTrigger(rig.score, 0, 5.0f, 0.0f);
     addRamp(rig.score, 0, pt(0, 0.5f), 4.0f);
     rig.makeScheduler();
     rig.settle();
-    QCOMPARE(Probe::triggerLocks(*rig.scheduler), (QList<bool>{false}));
-    QCOMPARE(Probe::scanElapsed(*rig.scheduler), (QList<QList<float>>{{0.0f}}));
     rig.scheduler->runObjectWork(5.0f);
-    QCOMPARE(Probe::scanElapsed(*rig.scheduler), (QList<QList<float>>{{5.0f}}));
+    const QList<bool> unlocked{false};
+    const QList<QList<float>> advanced{{5.0f}};
+    QCOMPARE(Probe::triggerLocks(*rig.scheduler), unlocked);
+    QCOMPARE(Probe::scanElapsed(*rig.scheduler), advanced);
 
-    addTrigger(rig.score, 1, 8.0f, 0.0f);
-    rig.scheduler->triggerAdded();
-    QCOMPARE(Probe::triggerLocks(*rig.scheduler), (QList<bool>{true, true}));
-    QCOMPARE(Probe::scanElapsed(*rig.scheduler), (QList<QList<float>>{{0.0f}}));
+    for (int32_t id = 1; id <= 3; ++id) {
+        if (kind == TriggerObject) {
+            addTrigger(rig.score, id, 8.0f, 0.0f);
+            rig.scheduler->triggerAdded();
+        } else if (kind == CurveObject) {
+            addRamp(rig.score, id, pt(0, 0.5f), 4.0f);
+            rig.scheduler->curveAdded();
+        } else {
+            addCursor(rig.score, id, rig.line, true, SingleMode, 2.0f, 0.0f, 20.0f);
+            rig.scheduler->cursorAdded();
+        }
+    }
+    QVERIFY(rig.scheduler->isReady());
+    QCOMPARE(Probe::triggerLocks(*rig.scheduler), unlocked);
+    QCOMPARE(Probe::scanElapsed(*rig.scheduler), advanced);
     QVERIFY(!Probe::newTriggerPending(*rig.scheduler));
+    QVERIFY(!Probe::newCurvePending(*rig.scheduler));
+
+    rig.scheduler->setMoveCursors(false);
+    QVERIFY(rig.scheduler->runObjectWork(0.0f).triggers.isEmpty());
+    const qsizetype triggers = rig.score.triggerIDs().size();
+    const qsizetype curves = rig.score.curveIDs().size();
+    const qsizetype cursors = rig.score.cursorIDs().size();
+    QCOMPARE(Probe::triggerLocks(*rig.scheduler), QList<bool>(triggers, true));
+    QCOMPARE(Probe::triggerSides(*rig.scheduler).size(), cursors);
+    QCOMPARE(Probe::triggerSides(*rig.scheduler).value(0).size(), triggers);
+    QCOMPARE(Probe::scanElapsed(*rig.scheduler),
+             QList<QList<float>>(cursors, QList<float>(curves, 0.0f)));
 }
 
 void tst_SvScheduler::triggerAddedWhilePlayingIsMerged()

@@ -4,9 +4,12 @@
 
 #include "SvSchedulerFixture.h"
 
+#include "SvStepClock.h"
+
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -49,6 +52,66 @@ struct PlayRig {
     std::unique_ptr<SvScheduler> scheduler;
 };
 
+// A clock whose every reading moves on by the next of the chosen amounts
+// (repeating), and which asks the run to stop at a given reading. Only the
+// playback thread reads it; the test looks at it once the run is over.
+class ScriptedClock : public SvStepClock
+{
+public:
+    ScriptedClock(SvScheduler &scheduler, QList<int> advances, int stopAtReading)
+        : m_scheduler(scheduler), m_advances(std::move(advances)), m_stopAt(stopAtReading)
+    {
+    }
+
+    void start() override
+    {
+        m_now = 1000;
+        m_readings = 0;
+    }
+
+    int64_t elapsed() override
+    {
+        m_now += m_advances[m_readings % m_advances.size()];
+        if (m_readings == 0)
+            first = m_now;
+        last = m_now;
+        if (++m_readings == m_stopAt)
+            m_scheduler.stop();
+        return m_now;
+    }
+
+    int readings() const { return m_readings; }
+
+    int64_t first = 0;
+    int64_t last = 0;
+
+private:
+    SvScheduler &m_scheduler;
+    const QList<int> m_advances;
+    const int m_stopAt;
+    int64_t m_now = 0;
+    int m_readings = 0;
+};
+
+// A run that never sleeps (manual step of 0), timed by a scripted clock.
+struct ClockRig {
+    ClockRig(QList<int> advances, int stopAtReading)
+    {
+        SvEnv env = host.score()->env();
+        env.schedulerStep = 0;
+        host.score()->setEnv(env);
+        scheduler = std::make_unique<SvScheduler>(&host);
+        auto owned = std::make_unique<ScriptedClock>(*scheduler, std::move(advances), stopAtReading);
+        clock = owned.get();
+        scheduler->setStepClock(std::move(owned));
+        scheduler->prepare();
+    }
+
+    SvTestHost host;
+    std::unique_ptr<SvScheduler> scheduler;
+    ScriptedClock *clock = nullptr;
+};
+
 } // namespace
 
 class tst_SvSchedulerThread : public QObject
@@ -67,12 +130,16 @@ private slots:
     void manualZeroStep();
     void autoStepSettlesAtTwo();
     void playbackTimeFollowsTheClock();
+    void stepsAddUpToTheClock_data();
+    void stepsAddUpToTheClock();
+    void notPlayingShowsTheRunsWrites();
     void timeKeepsAdvancingOnLongRuns();
     void twoRunsContinue();
     void runStartRebuildsStaleState_data();
     void runStartRebuildsStaleState();
     void additionsMergedWhilePlaying();
     void editsWhilePlaying();
+    void savesAndTempoWhileRunsStartAndStop();
     void destructionStopsTheThread();
 };
 
@@ -239,6 +306,52 @@ void tst_SvSchedulerThread::playbackTimeFollowsTheClock()
     QVERIFY2(elapsed >= 2980 && elapsed <= 3080, QByteArray::number(elapsed));
 }
 
+void tst_SvSchedulerThread::stepsAddUpToTheClock_data()
+{
+    QTest::addColumn<QList<int>>("advances");
+    QTest::addColumn<int>("readings");
+    QTest::newRow("a millisecond at every reading") << QList<int>{1} << 601;
+    QTest::newRow("a millisecond before every third reading, from the first")
+        << QList<int>{1, 0, 0} << 600;
+    QTest::newRow("a millisecond before every third reading, from the third")
+        << QList<int>{0, 0, 1} << 600;
+    QTest::newRow("irregular") << QList<int>{3, 0, 1, 7, 0, 0, 2} << 701;
+    QTest::newRow("long steps") << QList<int>{250, 1} << 40;
+}
+
+// Whenever the clock moves on between readings, the playback time still
+// advances by exactly the clock's time from the run's first reading to its
+// last: no millisecond falls between two steps.
+void tst_SvSchedulerThread::stepsAddUpToTheClock()
+{
+    QFETCH(QList<int>, advances);
+    QFETCH(int, readings);
+
+    ClockRig rig(advances, readings);
+    QVERIFY(rig.scheduler->startPlaying());
+    QVERIFY(waitForEnd(*rig.scheduler));
+    QVERIFY(rig.clock->readings() >= readings);
+    const int64_t total = rig.clock->last - rig.clock->first;
+    QVERIFY(total > 0);
+    QCOMPARE(qRound64(double(rig.scheduler->time()) * 1000.0), total);
+}
+
+// A caller that sees "not playing" sees everything the run wrote before, here
+// the clock's readings, without waiting for the thread or taking the lock.
+// Only the thread sanitizer build can tell.
+void tst_SvSchedulerThread::notPlayingShowsTheRunsWrites()
+{
+    ClockRig rig({1}, 50);
+    QVERIFY(rig.scheduler->startPlaying());
+    QDeadlineTimer deadline(10000);
+    while (rig.scheduler->isPlaying() && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    QVERIFY(!rig.scheduler->isPlaying());
+    QVERIFY(rig.clock->readings() >= 50);
+    QCOMPARE(rig.clock->last - rig.clock->first, int64_t(rig.clock->readings() - 1));
+    rig.scheduler->wait();
+}
+
 // At 300000 s a float has a resolution of 1/32 s, more than a step: summed
 // in float the time would stand still.
 void tst_SvSchedulerThread::timeKeepsAdvancingOnLongRuns()
@@ -283,23 +396,27 @@ void tst_SvSchedulerThread::twoRunsContinue()
 void tst_SvSchedulerThread::runStartRebuildsStaleState_data()
 {
     QTest::addColumn<bool>("notify");
+    QTest::addColumn<bool>("playing");
     QTest::addColumn<int>("kind");
-    QTest::newRow("trigger pending from the last run") << true << int(TriggerObject);
-    QTest::newRow("curve pending from the last run") << true << int(CurveObject);
-    QTest::newRow("trigger added unannounced") << false << int(TriggerObject);
-    QTest::newRow("curve added unannounced") << false << int(CurveObject);
+    QTest::newRow("trigger pending from the last run") << true << true << int(TriggerObject);
+    QTest::newRow("curve pending from the last run") << true << true << int(CurveObject);
+    QTest::newRow("trigger announced while stopped") << true << false << int(TriggerObject);
+    QTest::newRow("curve announced while stopped") << true << false << int(CurveObject);
+    QTest::newRow("trigger added unannounced") << false << false << int(TriggerObject);
+    QTest::newRow("curve added unannounced") << false << false << int(CurveObject);
 }
 
 void tst_SvSchedulerThread::runStartRebuildsStaleState()
 {
     QFETCH(bool, notify);
+    QFETCH(bool, playing);
     QFETCH(int, kind);
 
     PlayRig rig;
     rig.scheduler->setStopTime(0.02f);
-    // The addition is flagged while the last run still counts as playing
-    // but is past its last merge.
-    rig.scheduler->setPlaying(notify);
+    // Pending: the addition is flagged while the last run still counts as
+    // playing but is past its last merge.
+    rig.scheduler->setPlaying(playing);
     if (kind == TriggerObject) {
         addTrigger(rig.score, 1, 0.2f, 0.0f);
         addTrigger(rig.score, 2, 0.7f, 0.0f);
@@ -450,6 +567,50 @@ void tst_SvSchedulerThread::editsWhilePlaying()
     for (const QList<float> &row : Probe::circlesWalk(*rig.scheduler))
         QCOMPARE(row.size(), score.curveIDs().size());
     QVERIFY(rig.drain() > 0);
+}
+
+// Saves and tempo changes while runs start and stop, as the view makes them:
+// the file is written without the lock, then name, path and tempo are
+// stored under it. A run copies the settings at its start and end; the
+// thread sanitizer build runs this too.
+void tst_SvSchedulerThread::savesAndTempoWhileRunsStartAndStop()
+{
+    PlayRig rig;
+    // The play and stop messages go to 255.255.255.255.
+    rig.scheduler->setSendIFmessages(svLoopbackOnly());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SvScore &score = rig.score;
+    auto save = [&](const QString &name) {
+        if (!score.writeFile(name))
+            return false;
+        SvEditLock lock(*rig.scheduler);
+        score.setFileName(name);
+        return true;
+    };
+
+    for (int round = 0; round < 40; ++round) {
+        const QString name = dir.filePath(QStringLiteral("take-%1").arg(round % 3));
+        QVERIFY(rig.scheduler->startPlaying());
+        QVERIFY(save(name));
+        {
+            SvEditLock lock(*rig.scheduler);
+            score.setGlobalTempo(1.0f + 0.25f * float(round % 4));
+        }
+        rig.scheduler->setTempo(score.globalTempo());
+        QThread::msleep(round % 3);
+        rig.scheduler->stop();
+        QVERIFY(save(name));
+        QVERIFY(waitForEnd(*rig.scheduler));
+    }
+    QCOMPARE(score.env().name, QStringLiteral("take-0"));
+    QCOMPARE(score.env().path, dir.path() + QLatin1Char('/'));
+    QCOMPARE(score.globalTempo(), 1.75f);
+    SvStdoutCapture out;
+    SvScore loaded(dir.filePath(QStringLiteral("take-0.xml")));
+    out.lines();
+    QCOMPARE(loaded.env().name, QStringLiteral("take-0"));
+    QCOMPARE(loaded.env().globalTempo, 1.75f);
 }
 
 void tst_SvSchedulerThread::destructionStopsTheThread()

@@ -63,7 +63,8 @@ private slots:
     void zeroScaleSplineReadsMiddle();
     void fewerThanTwoPoints_data();
     void fewerThanTwoPoints();
-    void storedCountNeverIndexes();
+    void passedCountIsIgnored_data();
+    void passedCountIsIgnored();
     void lineAndSplineReadOutsAgree_data();
     void lineAndSplineReadOutsAgree();
     void splineReadsFromFirstPoint();
@@ -331,21 +332,30 @@ void tst_SvCurve::fewerThanTwoPoints()
     QCOMPARE(shrinking->boundingBox().bottomRight, position);
 }
 
-// The count passed by a creator is stored, never used to index the points.
-void tst_SvCurve::storedCountNeverIndexes()
+void tst_SvCurve::passedCountIsIgnored_data()
 {
-    for (int32_t stored : {0, 1, 5, 1000}) {
-        const auto curve = makeCurve(pt(2, 3), {pt(0, 0), pt(4, 10)}, 0, 10, 0.5f, 0, stored);
-        QCOMPARE(curve->nbPoints(), stored);
-        QCOMPARE(curve->boundingBox().bottomRight, pt(6, 0.5f));
-        QCOMPARE(curve->valueAt(4.0f), 10.0f);
-        curve->setDrawType(SplinesDraw);
-        QCOMPARE(curve->spline()->count(), 2);
-        placeAt(*curve, pt(0, 0));
-        QCOMPARE(curve->boundingBox().bottomRight, pt(4, -2.5f));
-        curve->setRealMax(0.0f);
-        QCOMPARE(curve->realMax(), 10.0f);
-    }
+    QTest::addColumn<int32_t>("passed");
+    QTest::newRow("0") << 0;
+    QTest::newRow("1") << 1;
+    QTest::newRow("5") << 5;
+    QTest::newRow("1000") << 1000;
+}
+
+// The count passed by a creator (a file's nbPoints) neither indexes the
+// points nor is reported: the curve has the points it was given.
+void tst_SvCurve::passedCountIsIgnored()
+{
+    QFETCH(int32_t, passed);
+    const auto curve = makeCurve(pt(2, 3), {pt(0, 0), pt(4, 10)}, 0, 10, 0.5f, 0, passed);
+    QCOMPARE(curve->nbPoints(), 2);
+    QCOMPARE(curve->boundingBox().bottomRight, pt(6, 0.5f));
+    QCOMPARE(curve->valueAt(4.0f), 10.0f);
+    curve->setDrawType(SplinesDraw);
+    QCOMPARE(curve->spline()->count(), 2);
+    placeAt(*curve, pt(0, 0));
+    QCOMPARE(curve->boundingBox().bottomRight, pt(4, -2.5f));
+    curve->setRealMax(0.0f);
+    QCOMPARE(curve->realMax(), 10.0f);
 }
 
 void tst_SvCurve::lineAndSplineReadOutsAgree_data()

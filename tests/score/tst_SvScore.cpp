@@ -8,6 +8,7 @@
 #include "SvModelTestUtil.h"
 #include "SvStdoutCapture.h"
 
+#include <QDir>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -33,7 +34,8 @@ private slots:
     void triggerArgsFromDigits();
     void argsDigitsFollowArgumentOrder();
     void nextIDs();
-    void nextIDAfterLargestIDWraps();
+    void creationsAfterLargestID_data();
+    void creationsAfterLargestID();
     void lookups();
     void addCreatesActiveObjects();
     void addCursorJoinsItsTrajectory();
@@ -336,12 +338,56 @@ void tst_SvScore::nextIDs()
     QCOMPARE(score.nextCurveID(), 1);
 }
 
-void tst_SvScore::nextIDAfterLargestIDWraps()
+void tst_SvScore::creationsAfterLargestID_data()
 {
-    SvScore score(QString(), 0, 100, 100);
-    addTrigger(score, std::numeric_limits<int32_t>::max());
-    score.updateNextIDs();
-    QCOMPARE(score.nextTriggerID(), std::numeric_limits<int32_t>::min());
+    constexpr int32_t top = std::numeric_limits<int32_t>::max();
+    QTest::addColumn<int32_t>("stored");
+    QTest::addColumn<QList<int32_t>>("fileIDs");
+    QTest::addColumn<int>("creations");
+    QTest::addColumn<QList<int32_t>>("expected");
+
+    QTest::newRow("largest only") << 1 << QList<int32_t>{top} << 3 << QList<int32_t>{0, 1, 2, top};
+    QTest::newRow("no gap below the largest")
+        << 3 << QList<int32_t>{0, 1, top} << 3 << QList<int32_t>{0, 1, 2, 3, 4, top};
+    QTest::newRow("gaps below the largest")
+        << 3 << QList<int32_t>{1, 3, top} << 3 << QList<int32_t>{0, 1, 2, 3, 4, top};
+    QTest::newRow("negative IDs below the largest")
+        << 2 << QList<int32_t>{-7, top} << 2 << QList<int32_t>{-7, 0, 1, top};
+    QTest::newRow("ordinary IDs") << 2 << QList<int32_t>{0, 5} << 2 << QList<int32_t>{0, 5, 6, 7};
+    QTest::newRow("stored count at the largest, no triggers")
+        << top << QList<int32_t>{} << 3 << QList<int32_t>{0, 1, top};
+    QTest::newRow("stored count below the largest, no triggers")
+        << top - 1 << QList<int32_t>{} << 3 << QList<int32_t>{0, top - 1, top};
+}
+
+// Each creation takes the next ID, adds under it and moves the next IDs on,
+// as OSC creation and paste do: every one must land under a new ID.
+void tst_SvScore::creationsAfterLargestID()
+{
+    QFETCH(int32_t, stored);
+    QFETCH(QList<int32_t>, fileIDs);
+    QFETCH(int, creations);
+    QFETCH(QList<int32_t>, expected);
+
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/ids-XXXXXX.xml"));
+    QVERIFY(file.open());
+    QByteArray xml = "<SvScore>\n\t<SvEnv>\n\t\t<Stats nbTriggers=\"" + QByteArray::number(stored)
+                     + "\"/>\n\t</SvEnv>\n";
+    for (int32_t id : fileIDs)
+        xml += "\t<SvTrigger ID=\"" + QByteArray::number(id) + "\" name=\"t\" active=\"1\"/>\n";
+    xml += "</SvScore>\n";
+    QVERIFY(file.write(xml) == xml.size());
+    file.close();
+
+    SvStdoutCapture out;
+    SvScore score(file.fileName());
+    out.lines();
+    QCOMPARE(score.triggerIDs(), fileIDs);
+    for (int k = 0; k < creations; ++k) {
+        addTrigger(score, score.nextTriggerID());
+        score.updateNextIDs();
+    }
+    QCOMPARE(score.triggerIDs(), expected);
 }
 
 void tst_SvScore::lookups()

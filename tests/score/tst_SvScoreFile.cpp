@@ -295,6 +295,7 @@ void tst_SvScoreFile::workedExample()
 {
     auto score = buildExample();
     QVERIFY(score->writeFile(QStringLiteral("example")));
+    score->setFileName(QStringLiteral("example"));
     COMPARE_TEXT(bytesOf(QStringLiteral("example.xml")), bytesOf(fixture("example.xml")));
     QCOMPARE(score->env().name, QStringLiteral("example"));
     QCOMPARE(score->env().path, QString());
@@ -343,6 +344,7 @@ void tst_SvScoreFile::loadedFieldsSurvive()
     // Every setting comes back as it was saved.
     auto built = buildEverything();
     QVERIFY(built->writeFile(QStringLiteral("fields/everything")));
+    built->setFileName(QStringLiteral("fields/everything"));
     SvEnv saved = built->env();
     saved.path.clear();
     QCOMPARE(score.env(), saved);
@@ -629,8 +631,12 @@ void tst_SvScoreFile::writeFileNaming()
     QFile::remove(file);
 
     auto score = buildExample();
+    const SvEnv before = score->env();
     QVERIFY(score->writeFile(given));
     QVERIFY(QFile::exists(file));
+    // The save leaves the settings alone; the second call stores the names.
+    QCOMPARE(score->env(), before);
+    score->setFileName(given);
     QCOMPARE(score->env().name, name);
     QCOMPARE(score->env().path, path);
     const QByteArray id = "\t\t<ID name=\"" + name.toUtf8() + "\" ID=\"0\" path=\"" + path.toUtf8() + "\" ";
@@ -701,6 +707,7 @@ void tst_SvScoreFile::failedSaveKeepsOldFile()
     QCOMPARE(score->env(), before);
 
     QVERIFY(score->writeFile(QStringLiteral("old/target.xml")));
+    score->setFileName(QStringLiteral("old/target.xml"));
     QCOMPARE(score->env().name, QStringLiteral("target"));
     QCOMPARE(score->env().path, QStringLiteral("old/"));
     QVERIFY(bytesOf(QStringLiteral("old/target.xml")).endsWith("</SvScore>\n"));

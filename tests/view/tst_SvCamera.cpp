@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(SvPoint)
+
 #include <cmath>
 #include <limits>
 
@@ -26,6 +28,9 @@ private slots:
     void refusedZoomFactors_data();
     void refusedZoomFactors();
     void pointRectangleIsIgnored();
+    void refusedRectangles_data();
+    void refusedRectangles();
+    void refusedKeepCenterFactors();
     void degenerateSizesGiveFiniteResults_data();
     void degenerateSizesGiveFiniteResults();
     void longZoomRunsStayFinite_data();
@@ -243,6 +248,47 @@ void tst_SvCamera::pointRectangleIsIgnored()
     QVERIFY(std::isfinite(camera.zoomX()));
     QVERIFY(camera.zoomToRect(p, SvPoint{0, 3.0f, 8.0f, 0.0f}));
     QVERIFY(std::isfinite(camera.zoomX()));
+}
+
+void tst_SvCamera::refusedRectangles_data()
+{
+    QTest::addColumn<SvPoint>("a");
+    QTest::addColumn<SvPoint>("b");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("NaN corner") << SvPoint{0, nan, 1.0f, 0.0f} << SvPoint{0, 2.0f, 3.0f, 0.0f};
+    QTest::newRow("NaN width only") << SvPoint{0, nan, 1.0f, 0.0f} << SvPoint{0, nan, 3.0f, 0.0f};
+    QTest::newRow("infinite corner") << SvPoint{0, 0.0f, 0.0f, 0.0f} << SvPoint{0, inf, 3.0f, 0.0f};
+    QTest::newRow("too wide to zoom") << SvPoint{0, -3e38f, 0.0f, 0.0f}
+                                      << SvPoint{0, 3e38f, 1.0f, 0.0f};
+    QTest::newRow("too small to zoom") << SvPoint{0, 0.0f, 1.0f, 0.0f}
+                                       << SvPoint{0, 1e-20f, 1.0f, 0.0f};
+}
+
+void tst_SvCamera::refusedRectangles()
+{
+    QFETCH(SvPoint, a);
+    QFETCH(SvPoint, b);
+    SvCamera camera(20, 10);
+    camera.zoomBy(0.5f);
+    camera.panBy(1.0f, 2.0f, true);
+    QVERIFY(!camera.zoomToRect(a, b));
+    QCOMPARE(camera.zoomX(), 0.34f);
+    QCOMPARE(camera.panX(), 1.0f);
+    QCOMPARE(camera.panOffsetY(), 2.0f);
+}
+
+void tst_SvCamera::refusedKeepCenterFactors()
+{
+    SvCamera camera(20, 10);
+    camera.zoomBy(0.5f);
+    camera.panBy(1.0f, 2.0f, true);
+    for (float f : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                    std::numeric_limits<float>::infinity(), 1e-30f}) {
+        QVERIFY(!camera.zoomKeepCenter(f));
+        QCOMPARE(camera.zoomX(), 0.34f);
+        QCOMPARE(camera.panX(), 1.0f);
+    }
 }
 
 void tst_SvCamera::degenerateSizesGiveFiniteResults_data()

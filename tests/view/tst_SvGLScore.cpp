@@ -4,6 +4,7 @@
 #include "SvListener.h"
 #include "SvObjectEditor.h"
 #include "SvTime.h"
+#include "SvViewToolHost.h"
 
 #include <QTest>
 #include <QTimer>
@@ -75,6 +76,9 @@ private slots:
     void assignTimeline();
     void fitsAgainAtFirstResize();
     void wantedGlState();
+    void degenerateWorkspaceStillOpens_data();
+    void degenerateWorkspaceStillOpens();
+    void toolHostReachesTheView();
 
 private:
     QTemporaryDir m_dir;
@@ -223,6 +227,18 @@ void tst_SvGLScore::fileSettingsAndTwins()
     QCOMPARE(s.stopTime(), 9.0f);
     QCOMPARE(s.time(), 1.5f);
     QVERIFY(s.isReady());
+
+    // The playback window is stored from the scheduler, nothing else moves.
+    s.setStartTime(2.0f);
+    s.setStopTime(4.0f);
+    const SvEnv before = view->score()->env();
+    view->storeViewState();
+    SvEnv after = view->score()->env();
+    QCOMPARE(after.startTime, 2.0f);
+    QCOMPARE(after.stopTime, 4.0f);
+    after.startTime = before.startTime;
+    after.stopTime = before.stopTime;
+    QCOMPARE(after, before);
 }
 
 void tst_SvGLScore::gridStepHundredths_data()
@@ -543,6 +559,66 @@ void tst_SvGLScore::wantedGlState()
     view->clearProjectionDirty();
     view->setupProjection();
     QVERIFY(view->projectionDirty());
+    // The drawing uses the fixed-function pipeline.
+    QCOMPARE(view->format().profile(), QSurfaceFormat::CompatibilityProfile);
+}
+
+void tst_SvGLScore::degenerateWorkspaceStillOpens_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("0 x 0") << 0 << 0 << "0.639b";
+    QTest::newRow("negative") << -4 << -2 << "0.639b";
+    QTest::newRow("0 x 0, old version") << 0 << 0 << "0.634b";
+}
+
+void tst_SvGLScore::degenerateWorkspaceStillOpens()
+{
+    QFETCH(int, length);
+    QFETCH(int, height);
+    QFETCH(QString, version);
+    SvEnv env(QStringLiteral("zero"), 0, length, height);
+    const QString fileName = writeScore(m_dir, QStringLiteral("zero.xml"), env);
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray content = file.readAll();
+    content.replace("0.639b", version.toLatin1());
+    file.resize(0);
+    file.write(content);
+    file.close();
+
+    SvRecordingHost host;
+    auto view = openView(host, fileName);
+    QCOMPARE(host.recordingPrompts.boxes.size(), version == QLatin1String("0.639b") ? 0 : 1);
+    QCOMPARE(view->workspaceLength(), length);
+    view->fitWorkspace();
+    view->resizeGL(0, 0);
+    view->zoomToRect(SvPoint{0, 1.0f, 1.0f, 0.0f}, SvPoint{0, 1.0f, 1.0f, 0.0f});
+    view->zoomKeepCenter(0.95f);
+    view->resetViewToWidget();
+    view->placeCursors();
+    QVERIFY(std::isfinite(view->glyphSize()));
+    QVERIFY(std::isfinite(view->screenToScoreX(0.0f)));
+    QVERIFY(std::isfinite(view->camera().zoomX()));
+    QVERIFY(host.titles.last().startsWith(QStringLiteral("Sorvan Viewer - ")));
+}
+
+void tst_SvGLScore::toolHostReachesTheView()
+{
+    SvRecordingHost host;
+    auto view = newView(host);
+    SvViewToolHost toolHost(*view);
+    QCOMPARE(toolHost.score(), view->score());
+    QCOMPARE(toolHost.scheduler(), view->scheduler());
+    toolHost.setNewCurveDrawType(SplinesDraw);
+    QCOMPARE(view->newCurveDrawType(), int(SplinesDraw));
+    host.recordingPrompts.chosenColor = QColor(1, 2, 3);
+    QCOMPARE(toolHost.chooseColor(), QColor(1, 2, 3));
+    toolHost.warning(QStringLiteral("Warning"), QStringLiteral("Nothing"));
+    QCOMPARE(host.recordingPrompts.boxes.size(), 1);
+    QCOMPARE(host.recordingPrompts.boxes[0].kind, QStringLiteral("warning"));
+    QCOMPARE(host.recordingPrompts.boxes[0].text, QStringLiteral("Nothing"));
 }
 
 QTEST_MAIN(tst_SvGLScore)

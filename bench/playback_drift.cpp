@@ -1,0 +1,214 @@
+// playback_drift [RUNS]
+//
+// How well playback keeps the wall clock: one cursor crosses a trigger every
+// 250 ms for 10 s (40 triggers) at the automatic step, and a receiver on
+// loopback timestamps each trigger message. The error of a message is its
+// arrival minus the moment playback started plus its trigger's time; the
+// drift is the slope of the errors over the run, per 10 s. Prints median and
+// p99 of the error and the drift of each run, then the medians of the runs
+// (five by default).
+
+#include "SvLoopbackNamespace.h"
+
+#include "SvCursor.h"
+#include "SvScheduler.h"
+#include "SvScore.h"
+#include "SvScoreHost.h"
+#include "SvTraject.h"
+#include "SvTrigger.h"
+
+#include <QCoreApplication>
+#include <QNetworkProxy>
+#include <QThread>
+
+#include <osc/OscReceivedElements.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int triggers = 40;
+constexpr double interval = 0.25; // s between crossings
+constexpr int port = 47123;
+
+const SvColor white{0, QColor(255, 255, 255, 255)};
+
+class DriftHost : public SvScoreHost
+{
+public:
+    DriftHost()
+        : m_score(std::make_unique<SvScore>(QStringLiteral("drift"), 0, 20, 4))
+    {
+        SvScore &score = *m_score;
+        SvEnv env = score.env();
+        env.triggersArgs = SvTriggerArgs::fromDigits(QStringLiteral("11111"));
+        score.setEnv(env);
+
+        // One unit per second: trigger k lies where the cursor is at (k+1) * 250 ms.
+        const SvPoint start{0, 0.0f, 0.0f, 0.0f};
+        SvTraject *line = score.addTraject(start, 0, 0, 0, 0, QStringLiteral("line"), white,
+                                           LineShape);
+        line->setLine(start, SvPoint{0, 20.0f, 0.0f, 0.0f});
+        line->setOrientation(FreeOrientation);
+        line->updateBounds(start, 1.0f);
+        SvCursor *cursor = score.addCursor(start, 0, 0, line, 0, 0, QStringLiteral("cursor"),
+                                           white, true, SingleMode, 2.0f, 0.0f, 20.0f);
+        cursor->setSpeedFactor(1.0f);
+        cursor->updateBounds(start, 1.0f);
+        for (int k = 0; k < triggers; ++k) {
+            score.addTrigger(SvPoint{0, float(interval * (k + 1)), 0.5f, 0.0f}, k, k, 0, 0,
+                             QStringLiteral("trigger"), white, QStringLiteral("127.0.0.1"), port, k);
+        }
+    }
+
+    SvScore *score() const override { return m_score.get(); }
+
+private:
+    std::unique_ptr<SvScore> m_score;
+};
+
+struct Arrival {
+    int value = -1;
+    Clock::time_point at;
+};
+
+// The last int argument of a trigger message is the trigger's value.
+int lastInt(const char *data, int size)
+{
+    try {
+        const osc::ReceivedPacket packet(data, size);
+        if (!packet.IsMessage())
+            return -1;
+        const osc::ReceivedMessage message(packet);
+        int value = -1;
+        for (auto arg = message.ArgumentsBegin(); arg != message.ArgumentsEnd(); ++arg) {
+            if (arg->IsInt32())
+                value = int(arg->AsInt32Unchecked());
+        }
+        return value;
+    } catch (const osc::Exception &) {
+        return -1;
+    }
+}
+
+double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(q * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+struct Figures {
+    double median = 0.0;
+    double p99 = 0.0;
+    double driftPer10s = 0.0;
+    int received = 0;
+};
+
+Figures playOnce()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        std::perror("receiver");
+        std::exit(1);
+    }
+    timeval timeout{0, 100000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+
+    std::atomic<bool> done = false;
+    std::vector<Arrival> arrivals;
+    std::thread receiver([&] {
+        char data[1500];
+        while (!done.load()) {
+            const ssize_t n = ::recv(fd, data, sizeof data, 0);
+            const Clock::time_point at = Clock::now();
+            if (n > 0)
+                arrivals.push_back({lastInt(data, int(n)), at});
+        }
+    });
+
+    DriftHost host;
+    SvScheduler scheduler(&host);
+    scheduler.setMoveCursors(true);
+    scheduler.setAutoStep(true);
+    scheduler.setOSCoutMode(true);
+    scheduler.loadArgsFlags();
+    scheduler.prepare();
+
+    const Clock::time_point started = Clock::now();
+    scheduler.startPlaying();
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(int(interval * 1000 * triggers) + 300));
+    scheduler.stopAndWait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    done.store(true);
+    receiver.join();
+    ::close(fd);
+
+    // Least squares of error against due time.
+    std::vector<double> errors;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const Arrival &arrival : arrivals) {
+        if (arrival.value < 0 || arrival.value >= triggers)
+            continue;
+        const double due = interval * (arrival.value + 1);
+        const double error =
+            std::chrono::duration<double>(arrival.at - started).count() - due;
+        errors.push_back(error * 1000.0);
+        sx += due;
+        sy += error * 1000.0;
+        sxx += due * due;
+        sxy += due * error * 1000.0;
+    }
+    Figures figures;
+    figures.received = int(errors.size());
+    figures.median = quantile(errors, 0.5);
+    figures.p99 = quantile(errors, 0.99);
+    const double n = double(errors.size());
+    if (n >= 2)
+        figures.driftPer10s = 10.0 * (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    svRunInLoopbackNamespace(argc, argv);
+    QCoreApplication app(argc, argv);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    std::vector<double> medians, p99s, drifts;
+    for (int run = 0; run < runs; ++run) {
+        const Figures f = playOnce();
+        std::printf("run %d: %d of %d messages, median %.2f ms, p99 %.2f ms, drift %+.2f ms per 10 s\n",
+                    run + 1, f.received, triggers, f.median, f.p99, f.driftPer10s);
+        std::fflush(stdout);
+        medians.push_back(f.median);
+        p99s.push_back(f.p99);
+        drifts.push_back(f.driftPer10s);
+    }
+    std::printf("median of %d runs: median %.2f ms, p99 %.2f ms, drift %+.2f ms per 10 s\n", runs,
+                quantile(medians, 0.5), quantile(p99s, 0.5), quantile(drifts, 0.5));
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "SvStepClock.h"
+
+SvStepClock::~SvStepClock() = default;
