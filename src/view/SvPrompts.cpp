@@ -22,5 +22,5 @@ QColor SvPrompts::chooseColor(QWidget *parent, const QColor &initial)
 
 QColor SvPrompts::chooseColor()
 {
-    return QColorDialog::getColor(Qt::white, nullptr);
+    return chooseColor(nullptr, QColor(Qt::white));
 }

@@ -20,5 +20,5 @@ public:
     virtual QColor chooseColor(QWidget *parent, const QColor &initial);
     // The colour chooser as the tool windows and the colour commands open it:
     // starting from white, without a parent.
-    virtual QColor chooseColor();
+    QColor chooseColor();
 };
