@@ -1,5 +1,6 @@
 // The tool windows on a real score view.
 
+#include "Sv3DRender.h"
 #include "SvControlCenter.h"
 #include "SvPainter.h"
 #include "SvTime.h"
@@ -63,6 +64,8 @@ class tst_SvToolWindowsView : public QObject
 
 private slots:
     void objectRowsSeam();
+    void colourPromptStartsFromWhite();
+    void threeDWindow();
     void tablesFilledFromTheOpenedScore();
     void profileApplyWithoutContextMenu();
     void profileApplyGivesTheContextCursorACopy();
@@ -81,6 +84,33 @@ void tst_SvToolWindowsView::objectRowsSeam()
     QCOMPARE(rows.calls, QList<QList<int>>({{1, TriggerObject, 4}}));
     view->setObjectRows(nullptr);
     QCOMPARE(view->objectRows(), static_cast<SvObjectRows *>(view->controlCenter()));
+}
+
+void tst_SvToolWindowsView::colourPromptStartsFromWhite()
+{
+    struct Prompts : SvPrompts {
+        QColor chooseColor(QWidget *parent, const QColor &initial) override
+        {
+            parents.append(parent);
+            initials.append(initial);
+            return QColor(9, 8, 7);
+        }
+        QList<QWidget *> parents;
+        QList<QColor> initials;
+    } prompts;
+    SvPrompts &seam = prompts;
+    QCOMPARE(seam.chooseColor(), QColor(9, 8, 7));
+    QCOMPARE(prompts.parents, QList<QWidget *>({nullptr}));
+    QCOMPARE(prompts.initials, QList<QColor>({QColor(Qt::white)}));
+}
+
+// Nothing creates it; its one slot does nothing.
+void tst_SvToolWindowsView::threeDWindow()
+{
+    Sv3DRender window(nullptr);
+    QVERIFY(window.metaObject()->indexOfSlot("languageChange()") >= 0);
+    QVERIFY(QMetaObject::invokeMethod(&window, "languageChange"));
+    QVERIFY(window.children().isEmpty());
 }
 
 void tst_SvToolWindowsView::tablesFilledFromTheOpenedScore()
