@@ -288,6 +288,23 @@ void styleChange(benchmark::State &state)
     stop = true;
     prober.join();
     state.counters["longest_lock_wait_us"] = double(longestWaitNs.load()) / 1000.0;
+
+    // What the sweep does under the lock for one curve, timed curve by curve.
+    long long longestHoldNs = 0;
+    for (int32_t id : host.score()->curveIDs()) {
+        SvCurve *curve = host.score()->curve(id);
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            SvEditLock lock(*host.scheduler());
+            curve->setDrawType(SplinesDraw);
+            curve->updateSplineRange();
+        }
+        longestHoldNs = std::max<long long>(
+            longestHoldNs, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now() - t0)
+                               .count());
+    }
+    state.counters["longest_hold_us"] = double(longestHoldNs) / 1000.0;
 }
 
 } // namespace
