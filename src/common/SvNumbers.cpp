@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace SvNumbers {
 
@@ -46,6 +47,25 @@ QString formatFixed6(double value)
     char buf[400];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
     return QString::fromLatin1(buf, int(res.ptr - buf));
+}
+
+int clampToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+int hundredths(float value, Rounding rounding)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double product = double(value) * 100.0;
+    return clampToInt(rounding == Rounding::Floor ? std::floor(product) : std::trunc(product));
 }
 
 QString formatInt(int value)

@@ -18,4 +18,15 @@ QString formatInt(int value);
 // printf("%f"): six decimals, full stop, whatever the locale.
 QString formatFixed6(double value);
 
+// A double clamped to the int range, NaN giving 0, then truncated: the one
+// safe double-to-int conversion (a plain cast is undefined beyond the range).
+int clampToInt(double value);
+
+// Hundredths of a float, as the tempo slider, the speed field, the OSC tempo
+// command, the grid step and the settings sliders count. A value that is not
+// finite gives 0; the product is taken in double (in float, 0.7 * 100 would
+// round to 70 before the floor) and clamped to the int range.
+enum class Rounding { Floor, Trunc };
+int hundredths(float value, Rounding rounding);
+
 } // namespace SvNumbers

@@ -1,5 +1,10 @@
 #include "SvPrompts.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMenu>
 #include <QMessageBox>
 
 SvPrompts::~SvPrompts() = default;
@@ -7,4 +12,32 @@ SvPrompts::~SvPrompts() = default;
 void SvPrompts::about(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox::about(parent, title, text);
+}
+
+int SvPrompts::runDialog(QDialog *dialog)
+{
+    return dialog->exec();
+}
+
+QAction *SvPrompts::runMenu(QMenu *menu, const QPoint &position)
+{
+    return menu->exec(position);
+}
+
+QStringList SvPrompts::chooseOpenFiles(QWidget *parent, const QString &caption,
+                                       const QString &directory, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, directory, filter);
+}
+
+QFont SvPrompts::chooseFont(const QFont &initial, QWidget *parent)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
+    return ok ? chosen : initial;
+}
+
+void SvPrompts::exitApplication(int code)
+{
+    QCoreApplication::exit(code);
 }

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <QStringList>
+
+class QAction;
+class QDialog;
+class QFont;
+class QMenu;
+class QPoint;
 class QString;
 class QWidget;
 
@@ -13,4 +20,16 @@ public:
 
     // A message box of the about kind: a title, a text, one OK button.
     virtual void about(QWidget *parent, const QString &title, const QString &text);
+
+    // Runs a built dialog modally; its result code (QDialog::Accepted or Rejected).
+    virtual int runDialog(QDialog *dialog);
+    // Runs a popup menu modally at a screen position; the chosen action or null.
+    virtual QAction *runMenu(QMenu *menu, const QPoint &position);
+    // The multi-file open dialog; empty when it is cancelled.
+    virtual QStringList chooseOpenFiles(QWidget *parent, const QString &caption,
+                                        const QString &directory, const QString &filter);
+    // The font dialog; the initial font when it is cancelled.
+    virtual QFont chooseFont(const QFont &initial, QWidget *parent);
+    // Ends the event loop with that code.
+    virtual void exitApplication(int code);
 };
