@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFont>
+#include <QLabel>
 #include <QList>
 #include <QMenu>
 #include <QStringList>
@@ -50,7 +51,12 @@ public:
 
     int runDialog(QDialog *dialog) override
     {
-        log << QStringLiteral("dialog:") + dialog->windowTitle();
+        QString name = dialog->windowTitle();
+        if (name.isEmpty()) {
+            if (QLabel *label = dialog->findChild<QLabel *>())
+                name = label->text();
+        }
+        log << QStringLiteral("dialog:") + name;
         dialog->setResult(QDialog::Rejected);
         if (steps.isEmpty())
             return QDialog::Rejected;
@@ -92,5 +98,13 @@ public:
         return fontAnswer ? *fontAnswer : initial;
     }
 
-    void exitApplication(int code) override { exits << code; }
+    void exitApplication(int code) override
+    {
+        exits << code;
+        if (reallyExit)
+            SvPrompts::exitApplication(code);
+    }
+
+    // For tests that run the event loop to its end.
+    bool reallyExit = false;
 };
