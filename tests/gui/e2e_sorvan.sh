@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, driven by xdotool as a user would.
+# Usage: e2e_sorvan.sh SORVAN SVGRAB EXAMPLE.xml OUTDIR
+# Runs inside the test namespace (scripts/test.sh) and under xvfb-run.
+set -uo pipefail
+
+sorvan=$1 svgrab=$2 example=$3 out=$4
+mkdir -p "$out"
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "PASS: $*"; }
+
+# Waits (up to $2 s) for a visible window whose name matches $1; prints its id.
+wait_window() {
+  local name=$1 limit=${2:-20} id
+  for _ in $(seq $((limit * 10))); do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits (up to $2 s) for process $1 to end; prints its exit code.
+wait_exit() {
+  local pid=$1 limit=${2:-20}
+  for _ in $(seq $((limit * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; echo $?; return 0; fi
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  echo timeout
+  return 1
+}
+
+keys() {
+  local id=$1; shift
+  xdotool windowfocus --sync "$id" 2>/dev/null
+  xdotool key --delay 100 "$@"
+}
+
+# The quit dialog: Ctrl+Q on the window, then Tab to "Don't Save" and Space.
+quit_dont_save() {
+  local id=$1
+  keys "$id" ctrl+q
+  sleep 1
+  xdotool key --delay 150 Tab space
+}
+
+echo "== the example score"
+cp "$example" loop.xml
+before=$(sha256sum loop.xml)
+"$sorvan" loop.xml > example.out 2>&1 &
+pid=$!
+if id=$(wait_window "^Sorvan Viewer - [0-9]+ %$"); then
+  pass "window mapped: $(xdotool getwindowname "$id")"
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  if [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ]; then pass "800 x 600"; else fail "size ${WIDTH}x$HEIGHT"; fi
+  sleep 2
+  # The page (below menus, tool bar and tab bar) and the transport group.
+  read -r page tools < <("$svgrab" "$out/sorvan.png" $((X + 50)) $((Y + 150)) 700 350 \
+                         $((X + 5)) $((Y + 30)) 130 60 | tr '\n' ' ')
+  echo "colours: page $page, transport $tools; screenshot $out/sorvan.png"
+  if [ "${page:-0}" -gt 4 ]; then pass "the page shows more than its background"; else fail "blank page ($page colours)"; fi
+  if [ "${tools:-0}" -gt 20 ]; then pass "the tool bar shows its icons"; else fail "no icons ($tools colours)"; fi
+  quit_dont_save "$id"
+else
+  fail "no Sorvan Viewer window"
+fi
+code=$(wait_exit "$pid")
+[ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
+[ "$(sha256sum loop.xml)" = "$before" ] && pass "file unchanged" || fail "file changed"
+grep -c "Create and Connect" example.out | grep -qx 0 && pass "OSC input stays off" || fail "OSC input opened"
+
+echo "== no argument: Start, Create Score"
+"$sorvan" > opener.out 2>&1 &
+pid=$!
+if id=$(wait_window "^Sorvan Opener$"); then
+  keys "$id" Return
+  if id=$(wait_window "^New Score Settings$"); then
+    keys "$id" Return
+    if id=$(wait_window "^Sorvan Viewer - [0-9]+ %$"); then
+      pass "new score window: $(xdotool getwindowname "$id")"
+      quit_dont_save "$id"
+    else
+      fail "no window after Create Score"
+    fi
+  else
+    fail "no New Score Settings dialog"
+  fi
+else
+  fail "no opener"
+fi
+code=$(wait_exit "$pid")
+[ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
+
+echo "== no argument: Escape"
+"$sorvan" > escape.out 2>&1 &
+pid=$!
+if id=$(wait_window "^Sorvan Opener$"); then
+  mapped=$(xdotool search --onlyvisible --name "Sorvan Viewer" 2>/dev/null | wc -l)
+  keys "$id" Escape
+  code=$(wait_exit "$pid")
+  [ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
+  [ "$mapped" = 0 ] && pass "no Sorvan Viewer window mapped" || fail "a main window was mapped"
+else
+  fail "no opener"
+  kill "$pid" 2>/dev/null
+fi
+
+echo "== a file that is not a score"
+echo "not a score" > notes.txt
+"$sorvan" notes.txt > notes.out 2>&1 &
+pid=$!
+id=""
+for _ in $(seq 200); do
+  id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+if [ -n "$id" ]; then
+  name=$(xdotool getwindowname "$id")
+  [ -z "$name" ] || [ "$name" = "sorvan" ] && pass "empty window, no title" || fail "title '$name'"
+  keys "$id" ctrl+q
+  code=$(wait_exit "$pid" 5)
+  [ "$code" = 0 ] && pass "Ctrl+Q exits 0 at once" || fail "exit $code"
+else
+  fail "no window"
+  kill "$pid" 2>/dev/null
+fi
+
+if [ "$failures" -ne 0 ]; then
+  for f in example.out opener.out escape.out notes.out; do echo "-- $f"; cat "$f" 2>/dev/null; done
+  exit 1
+fi
+exit 0
