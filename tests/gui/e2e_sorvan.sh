@@ -4,8 +4,8 @@
 # Runs inside the test namespace (scripts/test.sh) and under xvfb-run.
 set -uo pipefail
 
-sorvan=$1 svgrab=$2 example=$3 out=$4
-mkdir -p "$out"
+mkdir -p "$4"
+sorvan=$(realpath "$1") svgrab=$(realpath "$2") example=$(realpath "$3") out=$(realpath "$4")
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
@@ -77,7 +77,7 @@ fi
 code=$(wait_exit "$pid")
 [ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
 [ "$(sha256sum loop.xml)" = "$before" ] && pass "file unchanged" || fail "file changed"
-grep -c "Create and Connect" example.out | grep -qx 0 && pass "OSC input stays off" || fail "OSC input opened"
+if grep -q "Create and Connect" example.out; then fail "OSC input opened"; else pass "OSC input stays off"; fi
 
 echo "== no argument: Start, Create Score"
 "$sorvan" > opener.out 2>&1 &
@@ -127,7 +127,8 @@ for _ in $(seq 200); do
 done
 if [ -n "$id" ]; then
   name=$(xdotool getwindowname "$id")
-  [ -z "$name" ] || [ "$name" = "sorvan" ] && pass "empty window, no title" || fail "title '$name'"
+  # No tab switch ran, so no title was set: X shows the program's name.
+  if [ -z "$name" ] || [ "$name" = "$(basename "$sorvan")" ]; then pass "empty window, no title"; else fail "title '$name'"; fi
   keys "$id" ctrl+q
   code=$(wait_exit "$pid" 5)
   [ "$code" = 0 ] && pass "Ctrl+Q exits 0 at once" || fail "exit $code"
