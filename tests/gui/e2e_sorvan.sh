@@ -1,8 +1,26 @@
 #!/usr/bin/env bash
 # The real program under Xvfb, driven by xdotool as a user would.
-# Usage: e2e_sorvan.sh SORVAN SVGRAB EXAMPLE.xml OUTDIR
+# Usage: e2e_sorvan.sh [--asan] SORVAN SVGRAB EXAMPLE.xml OUTDIR
 # Runs inside the test namespace (scripts/test.sh) and under xvfb-run.
+# --asan: SORVAN is built with AddressSanitizer; libasan and then Mesa's
+# software driver are preloaded into it alone (not into xvfb-run or xdotool),
+# so LeakSanitizer can name the driver's allocations, with the project's
+# suppressions for reports wholly outside our code.
 set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+preload=()
+if [ "${1:-}" = "--asan" ]; then
+  shift
+  libasan=$(readlink -f "$(gcc -print-file-name=libasan.so)")
+  driver=""
+  for d in /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so; do
+    if [ -e "$d" ]; then driver=$d; break; fi
+  done
+  supp=""
+  [ -e "$here/../../scripts/lsan.supp" ] && supp="suppressions=$(realpath "$here/../../scripts/lsan.supp")"
+  preload=(env "LD_PRELOAD=$libasan${driver:+:$driver}" "LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}$supp")
+fi
 
 mkdir -p "$4"
 sorvan=$(realpath "$1") svgrab=$(realpath "$2") example=$(realpath "$3") out=$(realpath "$4")
@@ -57,7 +75,7 @@ quit_dont_save() {
 echo "== the example score"
 cp "$example" loop.xml
 before=$(sha256sum loop.xml)
-"$sorvan" loop.xml > example.out 2>&1 &
+"${preload[@]}" "$sorvan" loop.xml > example.out 2>&1 &
 pid=$!
 if id=$(wait_window "^Sorvan Viewer - [0-9]+ %$"); then
   pass "window mapped: $(xdotool getwindowname "$id")"
@@ -80,7 +98,7 @@ code=$(wait_exit "$pid")
 if grep -q "Create and Connect" example.out; then fail "OSC input opened"; else pass "OSC input stays off"; fi
 
 echo "== no argument: Start, Create Score"
-"$sorvan" > opener.out 2>&1 &
+"${preload[@]}" "$sorvan" > opener.out 2>&1 &
 pid=$!
 if id=$(wait_window "^Sorvan Opener$"); then
   keys "$id" Return
@@ -102,7 +120,7 @@ code=$(wait_exit "$pid")
 [ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
 
 echo "== no argument: Escape"
-"$sorvan" > escape.out 2>&1 &
+"${preload[@]}" "$sorvan" > escape.out 2>&1 &
 pid=$!
 if id=$(wait_window "^Sorvan Opener$"); then
   mapped=$(xdotool search --onlyvisible --name "Sorvan Viewer" 2>/dev/null | wc -l)
@@ -117,7 +135,7 @@ fi
 
 echo "== a file that is not a score"
 echo "not a score" > notes.txt
-"$sorvan" notes.txt > notes.out 2>&1 &
+"${preload[@]}" "$sorvan" notes.txt > notes.out 2>&1 &
 pid=$!
 id=""
 for _ in $(seq 200); do
