@@ -49,7 +49,9 @@ QString tst_SvShellReal::scoreFile(const QString &name, bool oscIn, bool finalMe
     SvScore score(QFINDTESTDATA("data/playing.xml"));
     SvEnv env = score.env();
     env.oscInMode = oscIn;
+    // The initial and final messages go out only with OSC output on.
     env.sendIFmessages = finalMessages;
+    env.oscOutMode = finalMessages;
     env.outPort = outPort;
     score.setEnv(env);
     const QString path = m_dir.filePath(name);
