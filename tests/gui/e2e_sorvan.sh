@@ -4,11 +4,10 @@
 # Runs inside the test namespace (scripts/test.sh) and under xvfb-run.
 # --asan: SORVAN is built with AddressSanitizer; libasan and then Mesa's
 # software driver are preloaded into it alone (not into xvfb-run or xdotool),
-# so LeakSanitizer can name the driver's allocations, with the project's
-# suppressions for reports wholly outside our code.
+# so the driver stays loaded to the end and LeakSanitizer can tell its memory
+# is still reachable. No leak is suppressed.
 set -uo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 preload=()
 if [ "${1:-}" = "--asan" ]; then
   shift
@@ -17,9 +16,7 @@ if [ "${1:-}" = "--asan" ]; then
   for d in /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so; do
     if [ -e "$d" ]; then driver=$d; break; fi
   done
-  supp=""
-  [ -e "$here/../../scripts/lsan.supp" ] && supp="suppressions=$(realpath "$here/../../scripts/lsan.supp")"
-  preload=(env "LD_PRELOAD=$libasan${driver:+:$driver}" "LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}$supp")
+  preload=(env "LD_PRELOAD=$libasan${driver:+:$driver}")
 fi
 
 mkdir -p "$4"
@@ -28,6 +25,9 @@ work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
+# No session bus: the platform plugin then keeps none of libdbus' one-time
+# allocations, which LeakSanitizer would report at exit.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
