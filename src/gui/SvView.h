@@ -163,12 +163,15 @@ public slots:
     void launchExternal();
     void tmp();
 
-protected:
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
 public:
+    // No menu to show or hide the tool bar.
     QMenu *createPopupMenu() override;
+
+protected:
+    // Right-clicking the bars shows nothing.
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    // The title bar does what "&Quit" does.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createMenus();

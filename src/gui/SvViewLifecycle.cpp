@@ -208,10 +208,9 @@ void SvView::removeClosedTab(int index)
     --scoreCount;
     if (scoreCount == 0)
         noScoreOpen = true;
-    QWidget *page = view->widget();
-    page->hide();
-    page->setParent(this);
-    page->hide();
+    // Kept, hidden, by the window: a clipboard may still point into its score.
+    view->widget()->setParent(this);
+    view->widget()->hide();
     closedViews.append(view);
 }
 
