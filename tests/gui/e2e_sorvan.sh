@@ -82,12 +82,21 @@ if id=$(wait_window "^Sorvan Viewer - [0-9]+ %$"); then
   eval "$(xdotool getwindowgeometry --shell "$id")"
   if [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ]; then pass "800 x 600"; else fail "size ${WIDTH}x$HEIGHT"; fi
   sleep 2
-  # The page (below menus, tool bar and tab bar) and the transport group.
-  read -r page tools < <("$svgrab" "$out/sorvan.png" $((X + 50)) $((Y + 150)) 700 350 \
-                         $((X + 5)) $((Y + 30)) 130 60 | tr '\n' ' ')
+  # The page (below menus, tool bar and tab bar), the transport group and
+  # the time group, in screen pixels.
+  regions=($((X + 50)) $((Y + 150)) 700 350 $((X + 5)) $((Y + 30)) 130 60
+           $((X + 140)) $((Y + 30)) 140 60)
+  mapfile -t before_play < <("$svgrab" "$out/sorvan.png" "${regions[@]}")
+  page=${before_play[0]% *} tools=${before_play[1]% *}
   echo "colours: page $page, transport $tools; screenshot $out/sorvan.png"
   if [ "${page:-0}" -gt 4 ]; then pass "the page shows more than its background"; else fail "blank page ($page colours)"; fi
   if [ "${tools:-0}" -gt 20 ]; then pass "the tool bar shows its icons"; else fail "no icons ($tools colours)"; fi
+  # Play (the third transport button): the time runs, the icon turns to pause.
+  xdotool mousemove --window "$id" 111 51 click 1
+  sleep 1.5
+  mapfile -t playing < <("$svgrab" "$out/sorvan-playing.png" "${regions[@]}")
+  if [ "${playing[2]#* }" != "${before_play[2]#* }" ]; then pass "the time runs"; else fail "the time stands still"; fi
+  if [ "${playing[1]#* }" != "${before_play[1]#* }" ]; then pass "the play button shows pause"; else fail "the play icon did not change"; fi
   quit_dont_save "$id"
 else
   fail "no Sorvan Viewer window"

@@ -1,6 +1,7 @@
 // Grabs the whole X screen into a PNG file and prints, for each rectangle
 // given after the file name (x y width height, screen pixels), the number of
-// distinct colours inside it: enough to tell a drawn page from a blank one.
+// distinct colours inside it (enough to tell a drawn page from a blank one)
+// and a hash of its pixels (to tell whether it changed between two grabs).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -27,12 +28,15 @@ int main(int argc, char **argv)
         const QRect rect(std::atoi(argv[k]), std::atoi(argv[k + 1]), std::atoi(argv[k + 2]),
                          std::atoi(argv[k + 3]));
         QSet<QRgb> colours;
+        size_t hash = 0;
         const QRect inside = rect.intersected(image.rect());
         for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
                 colours.insert(image.pixel(x, y));
+                hash = hash * 1000003u ^ image.pixel(x, y);
+            }
         }
-        std::printf("%lld\n", static_cast<long long>(colours.size()));
+        std::printf("%lld %zx\n", static_cast<long long>(colours.size()), hash);
     }
     return 0;
 }
