@@ -46,15 +46,23 @@ wait_window() {
   return 1
 }
 
-# Waits (up to $2 s) for process $1 to end; prints its exit code.
+# Waits (up to $2 s) for process $1 to end and sets code to its exit code.
+# Not in a subshell: only this shell can reap its child.
 wait_exit() {
   local pid=$1 limit=${2:-20}
   for _ in $(seq $((limit * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; echo $?; return 0; fi
+    # An ended child stays a zombie until it is reaped.
+    state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
+    if [ -z "$state" ] || [ "$state" = Z ]; then
+      wait "$pid"
+      code=$?
+      return 0
+    fi
     sleep 0.1
   done
-  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
-  echo timeout
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  code=timeout
   return 1
 }
 
@@ -101,7 +109,7 @@ if id=$(wait_window "^Sorvan Viewer - [0-9]+ %$"); then
 else
   fail "no Sorvan Viewer window"
 fi
-code=$(wait_exit "$pid")
+wait_exit "$pid"
 [ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
 [ "$(sha256sum loop.xml)" = "$before" ] && pass "file unchanged" || fail "file changed"
 if grep -q "Create and Connect" example.out; then fail "OSC input opened"; else pass "OSC input stays off"; fi
@@ -125,7 +133,7 @@ if id=$(wait_window "^Sorvan Opener$"); then
 else
   fail "no opener"
 fi
-code=$(wait_exit "$pid")
+wait_exit "$pid"
 [ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
 
 echo "== no argument: Escape"
@@ -134,7 +142,7 @@ pid=$!
 if id=$(wait_window "^Sorvan Opener$"); then
   mapped=$(xdotool search --onlyvisible --name "Sorvan Viewer" 2>/dev/null | wc -l)
   keys "$id" Escape
-  code=$(wait_exit "$pid")
+  wait_exit "$pid"
   [ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
   [ "$mapped" = 0 ] && pass "no Sorvan Viewer window mapped" || fail "a main window was mapped"
 else
@@ -148,7 +156,8 @@ echo "not a score" > notes.txt
 pid=$!
 id=""
 for _ in $(seq 200); do
-  id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+  id=$( (xdotool search --onlyvisible --pid "$pid"; \
+         xdotool search --onlyvisible --classname "$(basename "$sorvan")") 2>/dev/null | head -n 1)
   [ -n "$id" ] && break
   sleep 0.1
 done
@@ -157,7 +166,7 @@ if [ -n "$id" ]; then
   # No tab switch ran, so no title was set: X shows the program's name.
   if [ -z "$name" ] || [ "$name" = "$(basename "$sorvan")" ]; then pass "empty window, no title"; else fail "title '$name'"; fi
   keys "$id" ctrl+q
-  code=$(wait_exit "$pid" 5)
+  wait_exit "$pid" 5
   [ "$code" = 0 ] && pass "Ctrl+Q exits 0 at once" || fail "exit $code"
 else
   fail "no window"
