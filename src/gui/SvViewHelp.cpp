@@ -113,9 +113,11 @@ QDialog *SvView::buildAboutDialog(QWidget *parent)
     auto *top = new QHBoxLayout;
     top->addWidget(imageLabel(QStringLiteral(":/pixmaps/logoTovel.png")));
     auto *header = new QLabel(QStringLiteral("<b>Sorvan v0.639 Beta</b><br>"
-                                             "<b>2026 - free software of the Sorvan project</b><br>"));
+                                             "<b>2026 - the Sorvan project</b><br>"));
     header->setObjectName(QStringLiteral("header"));
     header->setTextFormat(Qt::RichText);
+    // Between the two logos the fixed width leaves little room.
+    header->setWordWrap(true);
     header->setAlignment(Qt::AlignCenter);
     top->addWidget(header);
     top->addWidget(imageLabel(QStringLiteral(":/pixmaps/logoUlvo.png")));
