@@ -1,11 +1,13 @@
 #pragma once
 
+#include "SvTypes.h"
 #include "SvViewHost.h"
 
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -20,7 +22,11 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QToolButton;
+class SvCursor;
+class SvObject;
 class SvPrompts;
+class SvScore;
+class SvSettingsDialog;
 class SvScoreViewApi;
 class SvTabBar;
 class SvTabs;
@@ -87,6 +93,11 @@ public:
     int newID() const { return newScoreID; }
     int newLength() const { return newScoreLength; }
     int newHeight() const { return newScoreHeight; }
+    // The dialog of the last showPreferences while it is open, else null.
+    SvSettingsDialog *preferencesDialog() const;
+    SvObject *clipboardObject() const { return clipObject; }
+    QList<SvCursor *> clipboardCursors() const { return clipCursors; }
+    int32_t clipboardCounter() const { return pasteCounter; }
 
 public slots:
     void changeTempo(int inTempo) override;
@@ -132,14 +143,22 @@ public slots:
     void switchAutoGridStep();
     void resetView();
     void setGridStep();
-    // Score settings and clipboard: empty until their commands land.
+    // Clipboard (SvViewClipboard.cpp) and score settings (SvViewSettings.cpp).
     void showPreferences();
+    void setPreferences();
+    void pickBackColor();
+    void pickScoreColor();
+    void pickGridColor();
+    void setGridOpacity(int inOp);
+    void setCursorZonesOpacity(int inOp);
     void copy();
     void cut();
     void basicPaste();
+    void paste(bool incr, bool dec);
     void duplicate();
     void showObjectEditor();
     void showControl();
+    void showAdvanced();
     void sendConfigOSC();
     void playScore();
     void pauseScore();
@@ -191,6 +210,12 @@ private:
     void makeCurrent(int index);
     bool currentIsPlaying() const;
     void showPlayIcon(bool playing);
+    // Empties the clipboard once the score its objects came from is gone.
+    void forgetDeadClip();
+    void copyTrajectCursors(SvScore *score);
+    void pasteCurve(SvScoreViewApi *view, SvPoint position, int32_t customID, const QString &name);
+    void pasteTraject(SvScoreViewApi *view, SvPoint position, int32_t customID,
+                      const QString &name);
 
     SvViewFactory m_factory;
     SvPrompts &m_prompts;
@@ -268,4 +293,23 @@ private:
     bool newScoreAccepted = true;
     bool closeAccepted = false;
     bool saveRequested = false;
+
+    // Internal clipboard, shared by all tabs. It points into clipScore,
+    // which keeps removed objects alive until it is destroyed.
+    SvObject *clipObject = nullptr;
+    SvObject *previousClipObject = nullptr;
+    QList<SvCursor *> clipCursors;
+    float duplicateOffset = 0.0f;
+    int32_t pasteCounter = 1;
+    QPointer<SvScore> clipScore;
+
+    // Score settings: the open dialog (deleted on close) and the colours
+    // picked in it.
+    QPointer<SvSettingsDialog> settingsDialog;
+    SvColor pickedBackgroundColor;
+    SvColor pickedScoreColor;
+    SvColor pickedGridColor;
+    bool backgroundColorPicked = false;
+    bool scoreColorPicked = false;
+    bool gridColorPicked = false;
 };

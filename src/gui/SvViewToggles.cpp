@@ -226,32 +226,3 @@ void SvView::updateChecks(const SvViewChecks &checks)
     workspaceAction->setChecked(checks[ScoreDraw]);
     view3DAction->setChecked(checks[Is3D]);
 }
-
-// Clipboard and score settings: their commands come with their own work.
-void SvView::showPreferences()
-{
-}
-
-void SvView::copy()
-{
-}
-
-void SvView::cut()
-{
-}
-
-void SvView::basicPaste()
-{
-}
-
-void SvView::duplicate()
-{
-}
-
-void SvView::showObjectEditor()
-{
-}
-
-void SvView::showControl()
-{
-}

@@ -1,3 +1,11 @@
 #include "SvScoreViewApi.h"
 
+#include "SvScheduler.h"
+
 SvScoreViewApi::~SvScoreViewApi() = default;
+
+void SvScoreViewApi::stopPlaybackAndWait()
+{
+    scheduler()->stopAndWait();
+    placeCursors();
+}

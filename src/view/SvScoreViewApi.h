@@ -56,6 +56,9 @@ public:
     virtual void togglePlayback() = 0;
     virtual void stopPlayback() = 0;
     virtual void resetPlayback() = 0;
+    // Stops playback, waits until the playback thread has ended, places the
+    // cursors: what a structural change goes after. Never under the edit lock.
+    virtual void stopPlaybackAndWait();
     virtual void hardOffsetsReset() = 0;
     virtual void setTempo(float tempo) = 0;
     virtual void sendConfiguration() = 0;
@@ -113,6 +116,8 @@ public:
     // Tool windows.
     virtual void openControl() = 0;
     virtual void openEditor() = 0;
+    // The 3D tool window: nothing yet.
+    virtual void open3DCenter() {}
 
     // Command dialogs the main window's menus open.
     virtual void changePlaybackTime() = 0;
