@@ -1,0 +1,443 @@
+#include "SvClipFixture.h"
+#include "SvControlCenter.h"
+#include "SvGLScore.h"
+#include "SvNumbers.h"
+#include "SvObjectEditor.h"
+#include "SvScheduler.h"
+#include "SvScore.h"
+#include "SvSettingsDialog.h"
+#include "SvTabs.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <functional>
+#include <memory>
+
+// The Score Settings dialog on the main window over real score views.
+class tst_SvViewSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void shownAndWritten_data();
+    void shownAndWritten();
+    void typedFields_data();
+    void typedFields();
+    void captionAndRefit();
+    void unchangedApplyWritesTheSameSettings();
+    void colours();
+    void liveOpacity();
+    void returnRunsApply();
+    void argumentSwitchesByMeaning();
+    void inputPortFollowsApply();
+    void forwarders();
+    void applyWhilePlaying();
+
+private:
+    struct Window {
+        SvClipPrompts prompts;
+        std::unique_ptr<SvView> window;
+        SvGLScore *view() const { return static_cast<SvGLScore *>(window->views().at(window->current())); }
+        SvSettingsDialog *dialog() const { return window->preferencesDialog(); }
+    };
+    std::unique_ptr<Window> open(const QString &file = {});
+    // Opens the dialog, lets edit change it, presses Apply, waits until it is gone.
+    void apply(Window &w, const std::function<void(SvSettingsDialog *)> &edit = {});
+    SvEnv saved(Window &w, const QString &name);
+    QString scoreFile(const std::function<void(SvEnv &)> &change);
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+void tst_SvViewSettings::initTestCase()
+{
+    Q_INIT_RESOURCE(pixmaps);
+    QVERIFY(m_dir.isValid());
+}
+
+std::unique_ptr<tst_SvViewSettings::Window> tst_SvViewSettings::open(const QString &file)
+{
+    auto w = std::make_unique<Window>();
+    w->window = std::make_unique<SvView>(
+        [](SvViewHost *host, const QString &name, int length, int height, bool given) {
+            return new SvGLScore(nullptr, host, name, length, height, given);
+        },
+        w->prompts);
+    w->window->resize(900, 700);
+    w->window->show();
+    if (file.isEmpty()) {
+        w->prompts.press(QStringLiteral("Create Score"), [](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("s"));
+            d->findChild<QLineEdit *>(QStringLiteral("ID"))->setText(QStringLiteral("1"));
+            d->findChild<QLineEdit *>(QStringLiteral("length"))->setText(QStringLiteral("100"));
+            d->findChild<QLineEdit *>(QStringLiteral("height"))->setText(QStringLiteral("50"));
+        });
+        w->window->newScore();
+    } else {
+        w->window->addScore(file, false);
+    }
+    return w;
+}
+
+void tst_SvViewSettings::apply(Window &w, const std::function<void(SvSettingsDialog *)> &edit)
+{
+    w.window->showPreferences();
+    SvSettingsDialog *dialog = w.dialog();
+    QVERIFY(dialog);
+    if (edit)
+        edit(dialog);
+    dialog->applyButton->click();
+    QTRY_VERIFY(!w.dialog());
+}
+
+SvEnv tst_SvViewSettings::saved(Window &w, const QString &name)
+{
+    const QString path = m_dir.filePath(name + QStringLiteral(".xml"));
+    if (!w.view()->score()->writeFile(path))
+        return {};
+    return SvScore(path).env();
+}
+
+QString tst_SvViewSettings::scoreFile(const std::function<void(SvEnv &)> &change)
+{
+    SvScore score(QStringLiteral("f"), 0, 100, 50);
+    SvEnv env = score.env();
+    env.oscOutMode = false;
+    change(env);
+    score.setEnv(env);
+    const QString path = m_dir.filePath(QStringLiteral("in%1.xml").arg(++m_files));
+    return score.writeFile(path) ? path : QString();
+}
+
+void tst_SvViewSettings::shownAndWritten_data()
+{
+    QTest::addColumn<int>("displayStep");
+    QTest::addColumn<int>("scanPeriod");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<int>("scan");
+    QTest::addColumn<int>("writtenStep");
+    QTest::addColumn<int>("writtenScan");
+    QTest::newRow("step 33") << 33 << 150 << 30 << 150 << 33 << 150;
+    QTest::newRow("step 20") << 20 << 20 << 50 << 20 << 20 << 20;
+    QTest::newRow("step 15, above 60 fps") << 15 << 3 << 60 << 5 << 16 << 5;
+    QTest::newRow("step 2000, below 1 fps") << 2000 << 100000 << 1 << 100000 << 1000 << 100000;
+    QTest::newRow("step 0") << 0 << 200000 << 30 << 100000 << 33 << 100000;
+    QTest::newRow("step -5") << -5 << -1 << 30 << 5 << 33 << 5;
+}
+
+void tst_SvViewSettings::shownAndWritten()
+{
+    QFETCH(int, displayStep);
+    QFETCH(int, scanPeriod);
+    QFETCH(int, fps);
+    QFETCH(int, scan);
+    QFETCH(int, writtenStep);
+    QFETCH(int, writtenScan);
+    auto w = open(scoreFile([&](SvEnv &env) {
+        env.displayStep = displayStep;
+        env.defaultScanPeriod = scanPeriod;
+    }));
+    apply(*w, [&](SvSettingsDialog *d) {
+        QCOMPARE(d->fpsSpin->value(), fps);
+        QCOMPARE(d->scanPeriodSpin->value(), scan);
+        // The automatic step is on for a new view: the box cannot be checked.
+        QVERIFY(!d->customStepCheck->isChecked());
+        QVERIFY(!d->customStepCheck->isEnabled());
+        QVERIFY(!d->schedulerStepSpin->isEnabled());
+    });
+    const SvEnv env = saved(*w, QStringLiteral("shown"));
+    QCOMPARE(env.displayStep, writtenStep);
+    QCOMPARE(env.defaultScanPeriod, writtenScan);
+    QCOMPARE(env.schedulerStep, 4);
+    QVERIFY(w->view()->scheduler()->autoStep());
+}
+
+void tst_SvViewSettings::typedFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("slider");
+    QTest::newRow("abc as ID") << "ID" << "abc" << "0" << 100;
+    QTest::newRow("abc as out port") << "outPort" << "abc" << "0" << 100;
+    QTest::newRow("abc as int value") << "intValue" << "abc" << "0" << 100;
+    QTest::newRow("in port 70000, kept") << "inPort" << "70000" << "70000" << 100;
+    QTest::newRow("speed 2") << "speed" << "2" << "2" << 200;
+    QTest::newRow("speed nan") << "speed" << "nan" << "0" << 0;
+    QTest::newRow("speed inf") << "speed" << "inf" << "0" << 0;
+    QTest::newRow("speed 1e30") << "speed" << "1e30" << "1e+30" << 1000;
+    QTest::newRow("speed -1e30") << "speed" << "-1e30" << "-1e+30" << -1000;
+    QTest::newRow("speed 0.29") << "speed" << "0.29" << "0.29" << 28;
+    QTest::newRow("mapping min abc") << "min" << "abc" << "0" << 100;
+    QTest::newRow("mapping max 1.5") << "max" << "1.5" << "1.5" << 100;
+    QTest::newRow("length 0") << "length" << "0" << "0" << 100;
+    QTest::newRow("height -3") << "height" << "-3" << "-3" << 100;
+}
+
+void tst_SvViewSettings::typedFields()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(int, slider);
+    auto w = open();
+    apply(*w, [&](SvSettingsDialog *d) {
+        const QMap<QString, QLineEdit *> edits{
+            {QStringLiteral("ID"), d->idEdit},          {QStringLiteral("outPort"), d->outPortEdit},
+            {QStringLiteral("intValue"), d->intValueEdit}, {QStringLiteral("inPort"), d->inPortEdit},
+            {QStringLiteral("speed"), d->speedEdit},    {QStringLiteral("min"), d->mappingMinEdit},
+            {QStringLiteral("max"), d->mappingMaxEdit}, {QStringLiteral("length"), d->lengthEdit},
+            {QStringLiteral("height"), d->heightEdit}};
+        edits.value(field)->setText(text);
+    });
+    const SvEnv env = saved(*w, QStringLiteral("typed"));
+    const QMap<QString, QString> values{
+        {QStringLiteral("ID"), QString::number(env.ID)},
+        {QStringLiteral("outPort"), QString::number(env.outPort)},
+        {QStringLiteral("intValue"), QString::number(env.defaultIntValue)},
+        {QStringLiteral("inPort"), QString::number(env.inPort)},
+        {QStringLiteral("speed"), SvNumbers::formatFloat(env.globalTempo)},
+        {QStringLiteral("min"), SvNumbers::formatFloat(env.mappingDefaultMin)},
+        {QStringLiteral("max"), SvNumbers::formatFloat(env.mappingDefaultMax)},
+        {QStringLiteral("length"), QString::number(env.length)},
+        {QStringLiteral("height"), QString::number(env.height)}};
+    QCOMPARE(values.value(field), stored);
+    QCOMPARE(w->window->findChild<QSlider *>(QStringLiteral("speedSlider"))->value(), slider);
+    QCOMPARE(w->view()->score()->globalTempo(), env.globalTempo);
+    // The refit of a side of 0 or below stays finite.
+    QVERIFY(std::isfinite(w->view()->glyphSize()));
+}
+
+void tst_SvViewSettings::captionAndRefit()
+{
+    auto w = open();
+    SvTabs *tabs = w->window->tabWidget();
+    w->view()->zoomKeepCenter(3.0f);
+    const int zoomed = w->view()->zoomPercent();
+    apply(*w, [](SvSettingsDialog *d) { d->nameEdit->setText(QStringLiteral("Etude")); });
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("[100x50] Etude"));
+    QCOMPARE(w->view()->zoomPercent(), zoomed);
+    apply(*w, [](SvSettingsDialog *d) { d->lengthEdit->setText(QStringLiteral("200")); });
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("[200x50] Etude"));
+    QVERIFY(w->view()->zoomPercent() != zoomed);
+    QCOMPARE(w->view()->workspaceLength(), 200);
+    QCOMPARE(w->view()->score()->env().name, QStringLiteral("Etude"));
+}
+
+void tst_SvViewSettings::unchangedApplyWritesTheSameSettings()
+{
+    auto w = open();
+    const QString before = m_dir.filePath(QStringLiteral("before.xml"));
+    const QString after = m_dir.filePath(QStringLiteral("after.xml"));
+    QVERIFY(w->view()->score()->writeFile(before));
+    apply(*w);
+    QVERIFY(w->view()->score()->writeFile(after));
+    QFile a(before);
+    QFile b(after);
+    QVERIFY(a.open(QIODevice::ReadOnly));
+    QVERIFY(b.open(QIODevice::ReadOnly));
+    QByteArray x = a.readAll();
+    QByteArray y = b.readAll();
+    // Only the file's own name differs.
+    x.replace("before", "");
+    y.replace("after", "");
+    QCOMPARE(y, x);
+}
+
+void tst_SvViewSettings::colours()
+{
+    auto w = open();
+    const SvEnv start = w->view()->score()->env();
+    // Picked, then Cancel: nothing reaches the score, not even on the next Apply.
+    w->window->showPreferences();
+    w->prompts.colors = {QColor(Qt::red)};
+    w->window->preferencesDialog()->backgroundColorButton->click();
+    w->window->preferencesDialog()->cancelButton->click();
+    QTRY_VERIFY(!w->dialog());
+    apply(*w);
+    QCOMPARE(saved(*w, QStringLiteral("c1")).backgroundColor, start.backgroundColor);
+    // A cancelled chooser changes nothing; black is a choice.
+    apply(*w, [&](SvSettingsDialog *d) {
+        w->prompts.colors = {QColor(), QColor(Qt::black), QColor(10, 200, 30)};
+        d->gridColorButton->click();
+        d->scoreColorButton->click();
+        d->backgroundColorButton->click();
+    });
+    const SvEnv env = saved(*w, QStringLiteral("c2"));
+    QCOMPARE(env.gridColor, start.gridColor);
+    QCOMPARE(env.scoreColor.color, QColor(Qt::black));
+    QCOMPARE(env.backgroundColor.color, QColor(10, 200, 30));
+    QCOMPARE(w->view()->backgroundColor().color, QColor(10, 200, 30));
+    QCOMPARE(w->prompts.log.filter(QStringLiteral("color:")).first(), QStringLiteral("color:#ffffff:0"));
+}
+
+void tst_SvViewSettings::liveOpacity()
+{
+    auto w = open();
+    SvGLScore *view = w->view();
+    w->window->showPreferences();
+    SvSettingsDialog *d = w->dialog();
+    QCOMPARE(d->gridOpacitySlider->value(), 30);
+    QCOMPARE(d->cursorZonesOpacitySlider->value(), 20);
+    d->gridOpacitySlider->setValue(10);
+    d->gridOpacitySlider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(view->gridOpacity(), 0.3f);
+    // A drag moves the handle with the slider down.
+    d->gridOpacitySlider->setSliderDown(true);
+    d->gridOpacitySlider->setSliderPosition(40);
+    d->gridOpacitySlider->setSliderDown(false);
+    d->cursorZonesOpacitySlider->setSliderDown(true);
+    d->cursorZonesOpacitySlider->setSliderPosition(35);
+    d->cursorZonesOpacitySlider->setSliderDown(false);
+    QCOMPARE(view->gridOpacity(), 0.4f);
+    QCOMPARE(view->cursorZonesOpacity(), 0.35f);
+    const QString before = m_dir.filePath(QStringLiteral("op1.xml"));
+    d->cancelButton->click();
+    QTRY_VERIFY(!w->dialog());
+    QCOMPARE(view->gridOpacity(), 0.4f);
+    w->window->setGridOpacity(29);
+    w->window->showPreferences();
+    QCOMPARE(w->dialog()->gridOpacitySlider->value(), 28);
+    // 0.35 in single precision lies below 0.35 too.
+    QCOMPARE(w->dialog()->cursorZonesOpacitySlider->value(), 34);
+    w->dialog()->cancelButton->click();
+    QTRY_VERIFY(!w->dialog());
+    QVERIFY(view->score()->writeFile(before));
+    QFile file(before);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    QVERIFY(!xml.contains("0.29"));
+    QVERIFY(!xml.contains("0.35"));
+}
+
+void tst_SvViewSettings::returnRunsApply()
+{
+    auto w = open();
+    w->window->showPreferences();
+    SvSettingsDialog *d = w->dialog();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    d->nameEdit->setFocus();
+    d->nameEdit->setText(QStringLiteral("Typed"));
+    QTest::keyClick(d->nameEdit, Qt::Key_Return);
+    QTRY_VERIFY(!w->dialog());
+    QCOMPARE(w->view()->score()->env().name, QStringLiteral("Typed"));
+}
+
+void tst_SvViewSettings::argumentSwitchesByMeaning()
+{
+    auto w = open();
+    apply(*w, [](SvSettingsDialog *d) {
+        d->curveCursorCustomIDCheck->setChecked(false);
+        d->curveAngleCheck->setChecked(false);
+        d->triggerGroupIDCheck->setChecked(false);
+        d->triggerValueCheck->setChecked(false);
+    });
+    const SvEnv env = saved(*w, QStringLiteral("args"));
+    QCOMPARE(env.curvesArgs.toDigits(), QStringLiteral("101101"));
+    QCOMPARE(env.triggersArgs.toDigits(), QStringLiteral("11010"));
+    w->window->showPreferences();
+    SvSettingsDialog *d = w->dialog();
+    QVERIFY(!d->curveAngleCheck->isChecked());
+    QVERIFY(d->curveValueCheck->isChecked());
+    QVERIFY(!d->triggerValueCheck->isChecked());
+    QVERIFY(d->triggerCustomIDCheck->isChecked());
+    d->cancelButton->click();
+}
+
+// Whether a socket of our own could take the port: false while the view holds it.
+static bool portFree(int port)
+{
+    QUdpSocket probe;
+    return probe.bind(QHostAddress::AnyIPv4, quint16(port));
+}
+
+void tst_SvViewSettings::inputPortFollowsApply()
+{
+    const int first = 47311;
+    const int second = 47312;
+    {
+        auto w = open(scoreFile([&](SvEnv &env) {
+            env.oscInMode = true;
+            env.inPort = first;
+        }));
+        QVERIFY(!portFree(first));
+        // Unchanged port: the input is closed and bound again at once.
+        apply(*w);
+        QVERIFY(!portFree(first));
+        apply(*w, [&](SvSettingsDialog *d) { d->inPortEdit->setText(QString::number(second)); });
+        QVERIFY(!portFree(second));
+        QVERIFY(portFree(first));
+    }
+    auto w = open(scoreFile([&](SvEnv &env) { env.inPort = first; }));
+    apply(*w, [&](SvSettingsDialog *d) { d->inPortEdit->setText(QString::number(second)); });
+    QVERIFY(portFree(second));
+    QVERIFY(portFree(first));
+}
+
+void tst_SvViewSettings::forwarders()
+{
+    SvClipPrompts prompts;
+    SvView window(
+        [](SvViewHost *host, const QString &name, int length, int height, bool given) {
+            return new SvGLScore(nullptr, host, name, length, height, given);
+        },
+        prompts);
+    window.showPreferences();
+    window.showControl();
+    window.showObjectEditor();
+    window.showAdvanced();
+    QVERIFY(!window.preferencesDialog());
+    auto w = open();
+    w->window->showControl();
+    QVERIFY(w->view()->controlCenter()->isVisible());
+    w->window->showObjectEditor();
+    QVERIFY(w->view()->objectEditor()->isVisible());
+    w->window->showAdvanced();
+    w->window->showPreferences();
+    SvSettingsDialog *d = w->dialog();
+    QVERIFY(d);
+    QCOMPARE(d->windowTitle(), QStringLiteral("Score Settings"));
+    QCOMPARE(d->size(), QSize(460, 330));
+    QCOMPARE(d->windowModality(), Qt::ApplicationModal);
+    QVERIFY(!d->parent());
+    QVERIFY(d->isVisible());
+    d->close();
+    QTRY_VERIFY(!w->dialog());
+}
+
+void tst_SvViewSettings::applyWhilePlaying()
+{
+    auto w = open(QFINDTESTDATA("data/playing.xml"));
+    SvGLScore *view = w->view();
+    SvEnv env = view->score()->env();
+    env.oscOutMode = false;
+    view->score()->setEnv(env);
+    view->togglePlayback();
+    QVERIFY(view->isPlaying());
+    for (int i = 0; i < 5; ++i) {
+        apply(*w, [&](SvSettingsDialog *d) {
+            d->speedEdit->setText(QString::number(i + 1));
+            d->triggerValueCheck->setChecked(i % 2);
+        });
+        QTest::qWait(20);
+    }
+    QVERIFY(view->isPlaying());
+    QCOMPARE(view->score()->globalTempo(), 5.0f);
+    view->stopPlayback();
+    view->scheduler()->stopAndWait();
+}
+
+QTEST_MAIN(tst_SvViewSettings)
+#include "tst_SvViewSettings.moc"
