@@ -6,10 +6,13 @@
 #include "SvScheduler.h"
 #include "SvScore.h"
 #include "SvSettingsDialog.h"
+#include "SvLoopbackOnly.h"
 #include "SvTabs.h"
+#include "SvTraject.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -38,6 +41,7 @@ private slots:
     void liveOpacity();
     void returnRunsApply();
     void argumentSwitchesByMeaning();
+    void triggerMessageWithoutValue();
     void inputPortFollowsApply();
     void forwarders();
     void applyWhilePlaying();
@@ -354,6 +358,51 @@ void tst_SvViewSettings::argumentSwitchesByMeaning()
     QVERIFY(!d->triggerValueCheck->isChecked());
     QVERIFY(d->triggerCustomIDCheck->isChecked());
     d->cancelButton->click();
+}
+
+void tst_SvViewSettings::triggerMessageWithoutValue()
+{
+    if (!svLoopbackOnly())
+        QSKIP("sends OSC: runs only inside the private network namespace");
+    const int port = 47320;
+    // A cursor runs along a line across a trigger that sends to oscdump.
+    SvScore score(QStringLiteral("t"), 0, 20, 10);
+    SvEnv env = score.env();
+    env.oscOutMode = true;
+    score.setEnv(env);
+    SvTraject *line = score.addTraject({0, 0, 1, 0}, 0, 0, 0, 0, QStringLiteral("l"),
+                                       {0, Qt::white}, LineShape);
+    line->setLine({0, 0, 1, 0}, {0, 10, 1, 0});
+    line->setOrientation(FreeOrientation);
+    line->updateBounds({0, 0, 1, 0}, 1.0f);
+    score.addCursor({0, 0, 1, 0}, 0, 7, line, 3, 0, QStringLiteral("c"), {0, Qt::white}, true, 0,
+                    2.0f, 0.0f, 10.0f);
+    score.addTrigger({0, 1, 1, 0}, 0, 9, 4, 0, QStringLiteral("g"), {0, Qt::white},
+                     QStringLiteral("127.0.0.1"), port, 5);
+    score.updateNextIDs();
+    const QString path = m_dir.filePath(QStringLiteral("trigger.xml"));
+    QVERIFY(score.writeFile(path));
+
+    QProcess dump;
+    dump.start(QStringLiteral("oscdump"), {QStringLiteral("-L"), QString::number(port)});
+    QVERIFY(dump.waitForStarted());
+    QTest::qWait(300);
+    auto w = open(path);
+    apply(*w, [](SvSettingsDialog *d) {
+        d->speedEdit->setText(QStringLiteral("4"));
+        d->triggerValueCheck->setChecked(false);
+    });
+    w->view()->togglePlayback();
+    QVERIFY(w->view()->isPlaying());
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += dump.readAllStandardOutput()).contains("/sorvan/triggers"),
+                             5000);
+    w->view()->stopPlayback();
+    w->view()->scheduler()->stopAndWait();
+    dump.kill();
+    dump.waitForFinished();
+    const QByteArray line0 = out.mid(out.indexOf("/sorvan/triggers")).split('\n').first();
+    QCOMPARE(line0.simplified(), QByteArray("/sorvan/triggers iiii 3 7 4 9"));
 }
 
 // Whether a socket of our own could take the port: false while the view holds it.
