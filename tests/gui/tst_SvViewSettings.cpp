@@ -11,6 +11,10 @@
 #include "SvTraject.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
 #include <QFile>
 #include <QProcess>
 #include <QLineEdit>
@@ -44,6 +48,7 @@ private slots:
     void triggerMessageWithoutValue();
     void inputPortFollowsApply();
     void forwarders();
+    void everyWidgetShowsAtTheDefaultFont();
     void applyWhilePlaying();
 
 private:
@@ -464,6 +469,43 @@ void tst_SvViewSettings::forwarders()
     QVERIFY(d->isVisible());
     d->close();
     QTRY_VERIFY(!w->dialog());
+}
+
+// At the platform's default font every widget of each page lies inside the
+// fixed 460 x 330, as wide as its text asks and at least one text line high. The pages are
+// grabbed beside the test binary for a person to look at.
+void tst_SvViewSettings::everyWidgetShowsAtTheDefaultFont()
+{
+    auto w = open();
+    w->window->showPreferences();
+    SvSettingsDialog *d = w->dialog();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    const QRect inside = d->rect();
+    QStringList squeezed;
+    for (int page = 0; page < d->pages->count(); ++page) {
+        d->pages->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        const QString name = d->pages->tabText(page);
+        d->grab().save(QDir(QCoreApplication::applicationDirPath())
+                           .filePath(QStringLiteral("settings-%1.png").arg(page)));
+        const QList<QWidget *> widgets = d->findChildren<QWidget *>();
+        for (QWidget *widget : widgets) {
+            if (!widget->isVisible() || !(qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget)
+                                          || qobject_cast<QLineEdit *>(widget) || qobject_cast<QAbstractSpinBox *>(widget)
+                                          || qobject_cast<QSlider *>(widget)))
+                continue;
+            const QRect r(widget->mapTo(d, QPoint(0, 0)), widget->size());
+            const QSize want = widget->minimumSizeHint();
+            // Line edits may lose a few pixels of frame height, never a text line.
+            if (!inside.contains(r) || r.width() < want.width()
+                || r.height() < widget->fontMetrics().height())
+                squeezed << QStringLiteral("%1: %2 %3x%4 wants %5x%6")
+                                .arg(name, widget->metaObject()->className())
+                                .arg(r.width()).arg(r.height()).arg(want.width()).arg(want.height());
+        }
+    }
+    QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(QStringLiteral("; "))));
+    d->close();
 }
 
 void tst_SvViewSettings::applyWhilePlaying()
