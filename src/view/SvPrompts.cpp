@@ -24,3 +24,8 @@ QColor SvPrompts::chooseColor()
 {
     return QColorDialog::getColor(Qt::white, nullptr);
 }
+
+void SvPrompts::information(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::information(parent, title, text);
+}

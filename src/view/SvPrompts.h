@@ -21,4 +21,6 @@ public:
     // The colour chooser as the tool windows and the colour commands open it:
     // starting from white, without a parent.
     virtual QColor chooseColor();
+    // An information box with one OK button.
+    virtual void information(QWidget *parent, const QString &title, const QString &text);
 };
