@@ -36,9 +36,19 @@ public:
         boxes.append({QStringLiteral("warning"), title, text});
     }
     QColor chooseColor(QWidget *, const QColor &) override { return chosenColor; }
+    QColor chooseColor() override
+    {
+        ++colorChoices;
+        return chosenColor;
+    }
+    void information(QWidget *, const QString &title, const QString &text) override
+    {
+        boxes.append({QStringLiteral("information"), title, text});
+    }
 
     QList<Box> boxes;
     QColor chosenColor;
+    int colorChoices = 0;
 };
 
 class SvRecordingHost : public SvViewHost
