@@ -1,6 +1,7 @@
 #include "SvPrompts.h"
 
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 SvPrompts::~SvPrompts() = default;
@@ -18,4 +19,10 @@ void SvPrompts::warning(QWidget *parent, const QString &title, const QString &te
 QColor SvPrompts::chooseColor(QWidget *parent, const QColor &initial)
 {
     return QColorDialog::getColor(initial, parent);
+}
+
+QString SvPrompts::chooseSaveFile(const QString &caption, const QString &proposed,
+                                  const QString &filter)
+{
+    return QFileDialog::getSaveFileName(nullptr, caption, proposed, filter);
 }
