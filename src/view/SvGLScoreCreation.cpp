@@ -97,40 +97,32 @@ void SvGLScore::addRandomCurve(SvPoint position, int32_t ID, int32_t customID, i
     m_scheduler->curveAdded();
 }
 
-void SvGLScore::endCurveDrawing()
-{
-    m_curveDrawing = false;
-    m_drawnCurvePoints.clear();
-    m_drawnCurveMarker = false;
-}
-
 void SvGLScore::beginDrawnCurve(SvPoint position, int32_t ID, int32_t customID, int32_t groupID,
                                 int32_t layer, const QString &name, SvColor color,
                                 SvColor color2, float realMin, float realMax, float scale,
                                 int32_t spatialPeriod, const QString &host, int32_t port)
 {
-    if (m_curveDrawing)
+    // A drawing still under way ends as its double click would end it, so
+    // the new curve starts from its one point.
+    if (m_ix.curveDrawing)
         endCurveDrawing();
     ID = freeCurveID(ID);
-    m_curveDrawing = true;
-    m_drawnCurveID = ID;
-    m_drawnCurvePosition = position;
-    m_drawnCurveGroupID = groupID;
-    m_drawnCurveName = name;
-    m_drawnCurveMin = realMin;
-    m_drawnCurveMax = realMax;
-    m_drawnCurvePoints.clear();
-    m_drawnCurvePoints.append(
-        SvPoint{0, 0.0f, realMin + std::fabs(realMax - realMin) * 0.5f, 0.0f});
-    m_drawnCurveMarker = true;
+    const SvPoint first{0, 0.0f, realMin + std::fabs(realMax - realMin) * 0.5f, 0.0f};
+    SvCurve *curve = nullptr;
     {
         SvEditLock lock(*m_scheduler);
-        SvCurve *curve = m_score->addCurve(position, ID, customID, groupID, layer, name, color,
-                                           color2, m_drawnCurvePoints,
-                                           int32_t(m_drawnCurvePoints.size()), realMin, realMax,
-                                           scale, 0.0f, spatialPeriod, host, port);
+        curve = m_score->addCurve(position, ID, customID, groupID, layer, name, color, color2,
+                                  {first}, 1, realMin, realMax, scale, 0.0f, spatialPeriod, host,
+                                  port);
         curve->setDrawType(m_newCurveDrawType);
     }
+    m_ix.curveDrawing = true;
+    // The start marker shows until the second point.
+    m_ix.curveBeingDrawn = true;
+    m_ix.drawnCurveID = ID;
+    m_ix.drawnCurve = curve;
+    m_ix.drawnCurveStart = position;
+    m_ix.drawnCurvePoints = {first};
     m_scheduler->curveAdded();
 }
 
@@ -139,19 +131,20 @@ void SvGLScore::addCursorFromEditor(SvPoint position, int32_t ID, int32_t custom
                                     SvColor color, bool forward, int32_t mode, float speedFactor,
                                     float width, float initOffset, float finalOffset)
 {
-    if (!m_addCursorOnTraject)
+    if (!m_ix.addCursorOnTraject)
         return;
     // The marked trajectory must be the very one the score holds under its
     // ID: it may have been removed and its ID reused meanwhile.
-    if (!m_cursorParent || m_score->traject(m_cursorParent->id()) != m_cursorParent) {
-        m_addCursorOnTraject = false;
+    SvTraject *parent = m_ix.cursorParent;
+    if (!holds(parent)) {
+        m_ix.addCursorOnTraject = false;
         return;
     }
     stopForStructuralChange();
     ID = freeCursorID(ID);
     {
         SvEditLock lock(*m_scheduler);
-        SvCursor *cursor = m_score->addCursor(position, ID, customID, m_cursorParent, groupID,
+        SvCursor *cursor = m_score->addCursor(position, ID, customID, parent, groupID,
                                               layer, name, color, forward, mode, width,
                                               initOffset, finalOffset);
         if (cursor) {
@@ -165,7 +158,7 @@ void SvGLScore::addCursorFromEditor(SvPoint position, int32_t ID, int32_t custom
     placeCursors();
     if (SvObjectRows *rows = objectRows())
         rows->addOrRemoveObjectRow(CursorObject, true, ID);
-    m_addCursorOnTraject = false;
+    m_ix.addCursorOnTraject = false;
     m_scheduler->cursorAdded();
 }
 

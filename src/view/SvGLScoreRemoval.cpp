@@ -30,29 +30,6 @@ void SvGLScore::stopForStructuralChange()
         m_mainWindow->updatePlayButton();
 }
 
-namespace {
-
-// True when the score's table holds this very object under its ID: IDs are
-// reused after a removal.
-bool holds(const SvScore &score, const SvObject &object)
-{
-    const int32_t id = object.id();
-    switch (object.type()) {
-    case CurveObject:
-        return score.curve(id) == &object;
-    case TrajectObject:
-        return score.traject(id) == &object;
-    case CursorObject:
-        return score.cursor(id) == &object;
-    case TriggerObject:
-        return score.trigger(id) == &object;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 void SvGLScore::removeObject(SvObject *object)
 {
     if (!object)
@@ -62,7 +39,8 @@ void SvGLScore::removeObject(SvObject *object)
     SvConsole::line(
         QStringLiteral("Stopping score and Removing Object - ID : %1 Type %2 ").arg(id).arg(kind));
     stopForStructuralChange();
-    if (!holds(*m_score, *object))
+    // The very object under its ID: IDs are reused after a removal.
+    if (!holds(object))
         return;
     SvObjectRows *rows = objectRows();
 
@@ -99,5 +77,5 @@ void SvGLScore::removeObject(SvObject *object)
 void SvGLScore::removeSelected()
 {
     removeObject(m_selected);
-    m_selected = nullptr;
+    m_ix.selected = nullptr;
 }

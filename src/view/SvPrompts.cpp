@@ -1,6 +1,7 @@
 #include "SvPrompts.h"
 
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 SvPrompts::~SvPrompts() = default;
@@ -28,4 +29,10 @@ QColor SvPrompts::chooseColor()
 void SvPrompts::information(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox::information(parent, title, text);
+}
+
+QString SvPrompts::chooseSaveFile(const QString &caption, const QString &proposed,
+                                  const QString &filter)
+{
+    return QFileDialog::getSaveFileName(nullptr, caption, proposed, filter);
 }

@@ -23,4 +23,8 @@ public:
     virtual QColor chooseColor();
     // An information box with one OK button.
     virtual void information(QWidget *parent, const QString &title, const QString &text);
+    // The save-file dialog: a caption, the proposed file (folder and name in
+    // one) and a filter; the chosen name, empty when it is cancelled.
+    virtual QString chooseSaveFile(const QString &caption, const QString &proposed,
+                                   const QString &filter);
 };

@@ -45,10 +45,18 @@ public:
     {
         boxes.append({QStringLiteral("information"), title, text});
     }
+    QString chooseSaveFile(const QString &caption, const QString &proposed,
+                           const QString &filter) override
+    {
+        saveRequests.append(QStringList{caption, proposed, filter});
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
 
     QList<Box> boxes;
     QColor chosenColor;
     int colorChoices = 0;
+    QList<QStringList> saveRequests;
+    QStringList saveAnswers;
 };
 
 class SvRecordingHost : public SvViewHost
