@@ -385,6 +385,13 @@ private:
     // stopPlaybackAndWait, and the play button refreshed when that stopped
     // a playing score.
     void stopForStructuralChange();
+    // The removal's console line.
+    void printRemoval(const SvObject &object);
+    // Steps 3 to 8 of a removal, playback already stopped: false, and nothing
+    // changes, when the score does not hold this very object.
+    bool takeOut(SvObject &object);
+    // Removals one after another with one stop and one rebuild.
+    void removeGroupObjects(const QList<SvObject *> &objects);
 
     // The newest dialog of each command; all are the view's children and
     // live as long as it.

@@ -240,19 +240,25 @@ void SvGLScore::setDeletedGroup()
 void SvGLScore::applyDeletedGroup(SvDeleteGroupDialog &dialog)
 {
     dialog.accept();
-    const auto remove = [&](auto lookUp, QList<int32_t> ids) {
+    // Matched kind by kind, each kind's IDs from the last to the first, as
+    // one removal after another would find them.
+    QList<SvObject *> objects;
+    const auto collect = [&](auto lookUp, const QList<int32_t> &ids) {
         for (auto it = ids.crbegin(); it != ids.crend(); ++it) {
             SvObject *object = lookUp(*it);
             if (object && dialog.matches(object->groupID()))
-                removeObject(object);
+                objects.append(object);
         }
     };
     if (dialog.curves->isChecked())
-        remove([this](int32_t id) { return m_score->curve(id); }, m_score->curveIDs());
+        collect([this](int32_t id) { return m_score->curve(id); }, m_score->curveIDs());
     if (dialog.cursors->isChecked())
-        remove([this](int32_t id) { return m_score->cursor(id); }, m_score->cursorIDs());
+        collect([this](int32_t id) { return m_score->cursor(id); }, m_score->cursorIDs());
+    // A trajectory takes its cursors along: those of the group that remain
+    // are already listed, and go first.
     if (dialog.trajects->isChecked())
-        remove([this](int32_t id) { return m_score->traject(id); }, m_score->trajectIDs());
+        collect([this](int32_t id) { return m_score->traject(id); }, m_score->trajectIDs());
     if (dialog.triggers->isChecked())
-        remove([this](int32_t id) { return m_score->trigger(id); }, m_score->triggerIDs());
+        collect([this](int32_t id) { return m_score->trigger(id); }, m_score->triggerIDs());
+    removeGroupObjects(objects);
 }

@@ -34,18 +34,30 @@ void SvGLScore::removeObject(SvObject *object)
 {
     if (!object)
         return;
-    const int32_t id = object->id();
-    const int32_t kind = object->type();
-    SvConsole::line(
-        QStringLiteral("Stopping score and Removing Object - ID : %1 Type %2 ").arg(id).arg(kind));
+    printRemoval(*object);
     stopForStructuralChange();
+    if (takeOut(*object) && m_nbCursors > 0)
+        m_scheduler->reinit();
+}
+
+void SvGLScore::printRemoval(const SvObject &object)
+{
+    SvConsole::line(QStringLiteral("Stopping score and Removing Object - ID : %1 Type %2 ")
+                        .arg(object.id())
+                        .arg(object.type()));
+}
+
+bool SvGLScore::takeOut(SvObject &object)
+{
     // The very object under its ID: IDs are reused after a removal.
-    if (!holds(object))
-        return;
+    if (!holds(&object))
+        return false;
+    const int32_t id = object.id();
+    const int32_t kind = object.type();
     SvObjectRows *rows = objectRows();
 
     if (kind == TrajectObject) {
-        const auto *traject = static_cast<const SvTraject *>(object);
+        const auto *traject = static_cast<const SvTraject *>(&object);
         for (int32_t cursorID : m_score->cursorIDs()) {
             SvCursor *cursor = m_score->cursor(cursorID);
             if (!cursor || cursor->parentTraject() != traject)
@@ -56,7 +68,7 @@ void SvGLScore::removeObject(SvObject *object)
             m_score->removeObject(cursorID, CursorObject);
         }
     } else if (kind == CursorObject) {
-        if (SvTraject *parent = static_cast<SvCursor *>(object)->parentTraject()) {
+        if (SvTraject *parent = static_cast<SvCursor &>(object).parentTraject()) {
             SvEditLock lock(*m_scheduler);
             parent->removeCursorID(id);
         }
@@ -70,7 +82,24 @@ void SvGLScore::removeObject(SvObject *object)
     loadStatsAndBounds();
     if (rows)
         rows->updateTabTitles();
-    if (m_nbCursors > 0)
+    return true;
+}
+
+void SvGLScore::removeGroupObjects(const QList<SvObject *> &objects)
+{
+    // One stop before the first removal and one rebuild after the last: the
+    // lines, rows and counts are those of one removal after another.
+    bool stopped = false;
+    bool removed = false;
+    for (SvObject *object : objects) {
+        printRemoval(*object);
+        if (!stopped) {
+            stopForStructuralChange();
+            stopped = true;
+        }
+        removed = takeOut(*object) || removed;
+    }
+    if (removed && m_nbCursors > 0)
         m_scheduler->reinit();
 }
 
