@@ -131,6 +131,11 @@ void tst_SvGLScoreEditPlaying::removalWaitsForTheThread()
 
 void tst_SvGLScoreEditPlaying::creationWaitsForTheThread()
 {
+#if defined(__SANITIZE_THREAD__)
+    // The double click shows the object editor, and the first window shown
+    // starts Qt's pooled GUI threads, whose reports lie wholly inside Qt.
+    QSKIP("shows a window: not under ThreadSanitizer");
+#endif
     PlayingScene s;
     s.markParent(5, 0, s.line);
     QVERIFY(s.view->cursorParentMarked());
