@@ -88,7 +88,7 @@ bool fittedColumn(int kind, int col)
     return true;
 }
 
-QString styleCaption(int kind)
+QString captionFormat(int kind)
 {
     switch (kind) {
     case CurveObject:
@@ -108,8 +108,6 @@ SvControlCenter::SvControlCenter(SvToolHost &host, QWidget *parent)
     : QDialog(parent)
     , m_host(host)
 {
-    m_score = m_host.score();
-
     m_tabs = new QTabWidget(this);
     for (int kind = CurveObject; kind <= TriggerObject; ++kind) {
         m_pages[kind] = new QWidget;
@@ -447,16 +445,18 @@ void SvControlCenter::clearCursorTable()
 void SvControlCenter::updateTabTitles()
 {
     const SvScore *score = m_host.score();
-    m_score = m_host.score();
     if (!score)
         return;
-    m_nbCurves = int(score->curveIDs().size());
-    m_nbTrajects = int(score->trajectIDs().size());
-    m_nbCursors = int(score->cursorIDs().size());
-    m_nbTriggers = int(score->triggerIDs().size());
+    // The settings' counts are the sizes of the score's tables, without
+    // building the four ID lists.
+    const SvEnv env = score->env();
+    m_nbCurves = env.nbCurves;
+    m_nbTrajects = env.nbTrajects;
+    m_nbCursors = env.nbCursors;
+    m_nbTriggers = env.nbTriggers;
     const int counts[4] = {m_nbCurves, m_nbTrajects, m_nbCursors, m_nbTriggers};
     for (int kind = CurveObject; kind <= TriggerObject; ++kind)
-        m_tabs->setTabText(kind, styleCaption(kind).arg(counts[kind]));
+        m_tabs->setTabText(kind, captionFormat(kind).arg(counts[kind]));
 }
 
 void SvControlCenter::refreshObjectRow(int kind, int id)

@@ -13,7 +13,6 @@ class QTableWidget;
 class QTableWidgetItem;
 class QVBoxLayout;
 class SvObject;
-class SvScore;
 class SvToolHost;
 
 // The control center of one score view: a non-modal dialog listing every
@@ -89,7 +88,7 @@ private:
     // By kind code: curves, trajectories, cursors, triggers.
     std::array<QTableWidget *, 4> m_tables{};
     QVBoxLayout *m_layout = nullptr;
-    SvScore *m_score = nullptr;
+    // The score is asked of the view at every use.
     SvToolHost &m_host;
     int m_nbCurves = 0;
     int m_nbCursors = 0;

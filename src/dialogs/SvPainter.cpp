@@ -54,17 +54,21 @@ std::optional<QLine> clipped(double x0, double y0, double x1, double y1)
 
 void addLine(QVector<QLine> &out, double x0, double y0, double x1, double y1)
 {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return;
     if (const auto line = clipped(x0, y0, x1, y1))
         out.append(*line);
 }
 
 // The columns i in [first, last) whose segment from x0 + i to x0 + i + 1 can
-// reach the band.
-std::pair<double, double> bandColumns(double x0, double first, double last)
+// reach the band: the first one and how many. Far from 0 the doubles lose
+// whole columns, so the count is capped at the band's width.
+std::pair<double, int> bandColumns(double x0, double first, double last)
 {
     const double lo = std::max(first, std::floor(bandLeft - x0) - 1.0);
     const double hi = std::min(last, std::ceil(bandRight - x0) + 1.0);
-    return {lo, hi};
+    const double span = bandRight - bandLeft + 3.0;
+    return {lo, int(std::clamp(hi - lo, 0.0, span))};
 }
 
 } // namespace
@@ -101,16 +105,20 @@ QVector<QLine> profileSegments(const QVector<SvTimeState> &states)
                 return baseline + std::trunc(amplitude * (sinState ? std::cos(phase)
                                                                    : std::sin(phase)));
             };
-            const auto [lo, hi] = bandColumns(x0, 0.0, w);
-            for (double i = lo; i < hi; i += 1.0)
+            const auto [lo, count] = bandColumns(x0, 0.0, w);
+            for (int k = 0; k < count; ++k) {
+                const double i = lo + k;
                 addLine(out, x0 + i, yAt(i), x0 + i + 1.0, yAt(i + 1.0));
+            }
             break;
         }
         case LogState: {
             auto yAt = [](double i) { return baseline - std::trunc(15.0 * std::log(i)); };
-            const auto [lo, hi] = bandColumns(x0, 1.0, w);
-            for (double i = lo; i < hi; i += 1.0)
+            const auto [lo, count] = bandColumns(x0, 1.0, w);
+            for (int k = 0; k < count; ++k) {
+                const double i = lo + k;
                 addLine(out, x0 + i, yAt(i), x0 + i + 1.0, yAt(i + 1.0));
+            }
             break;
         }
         default:

@@ -23,7 +23,7 @@ QColor SvPrompts::chooseColor(QWidget *parent, const QColor &initial)
 
 QColor SvPrompts::chooseColor()
 {
-    return QColorDialog::getColor(Qt::white, nullptr);
+    return chooseColor(nullptr, QColor(Qt::white));
 }
 
 void SvPrompts::information(QWidget *parent, const QString &title, const QString &text)

@@ -20,7 +20,7 @@ public:
     virtual QColor chooseColor(QWidget *parent, const QColor &initial);
     // The colour chooser as the tool windows and the colour commands open it:
     // starting from white, without a parent.
-    virtual QColor chooseColor();
+    QColor chooseColor();
     // An information box with one OK button.
     virtual void information(QWidget *parent, const QString &title, const QString &text);
     // The save-file dialog: a caption, the proposed file (folder and name in

@@ -585,7 +585,8 @@ void tst_SvControlCenter::backspaceTrajectoryCascade()
 
     selectRow(cc.table(TrajectObject), 0);
     selectRow(cc.table(CursorObject), 1);
-    releaseBackspace(&cc);
+    // Released over a table, not in a cell editor: the table passes it on.
+    releaseBackspace(cc.table(CursorObject)->viewport());
 
     const auto removed = host.callsNamed(QStringLiteral("removeObject"));
     QCOMPARE(removed.size(), 1);

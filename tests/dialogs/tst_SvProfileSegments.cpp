@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using States = QVector<SvTimeState>;
 using Lines = QVector<QLine>;
 
@@ -148,6 +150,11 @@ void tst_SvProfileSegments::bounded_data()
         << States{state(ConstantState, -3.4e38f), state(SinState, 3.4e38f, 1e30f),
                   state(LogState, 3.4e38f)}
         << 4500;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("not-a-number fields")
+        << States{state(LinearState, 1000, 7, nan), state(SinState, 1000, nan),
+                  state(CosState, 1000, 1, 1, nan), state(ConstantState, nan)}
+        << 2;
     QTest::newRow("many states")
         << States(500, state(SinState, 100, 2, 1, 50)) << 500 * 5;
 }

@@ -35,8 +35,7 @@ public:
     {
         boxes.append({QStringLiteral("warning"), title, text});
     }
-    QColor chooseColor(QWidget *, const QColor &) override { return chosenColor; }
-    QColor chooseColor() override
+    QColor chooseColor(QWidget *, const QColor &) override
     {
         ++colorChoices;
         return chosenColor;
