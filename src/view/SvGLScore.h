@@ -387,7 +387,7 @@ private:
     void stopForStructuralChange();
     // The removal's console line.
     void printRemoval(const SvObject &object);
-    // Steps 3 to 8 of a removal, playback already stopped: false, and nothing
+    // A removal once playback has stopped: false, and nothing
     // changes, when the score does not hold this very object.
     bool takeOut(SvObject &object);
     // Removals one after another with one stop and one rebuild.
