@@ -102,6 +102,7 @@ private slots:
     void ipAndPort();
     void curveBounds_data();
     void curveBounds();
+    void rescaleWithoutPoints();
     void flatten();
     void offsets();
     void lengthAndRadius_data();
@@ -411,6 +412,30 @@ void tst_SvGLScoreCommands::curveBounds()
     QCOMPARE(s.c0->position().y, y);
     QCOMPARE(s.rows.calls, QStringList{"refresh 0 0"});
     QVERIFY(std::isfinite(s.c0->boundingBox().topLeft.y));
+}
+
+void tst_SvGLScoreCommands::rescaleWithoutPoints()
+{
+    Scene s;
+    SvCurve *empty = s.view->score()->addCurve(SvFixture::pt(2, 2), 5, 0, 7, 0,
+                                               QStringLiteral("empty"), SvFixture::white,
+                                               SvFixture::white, {}, 0, 0.0f, 1.0f, 2.0f, 0.0f,
+                                               20, QStringLiteral("localhost"), 9);
+    s.view->changeGlobalCurvesBounds();
+    auto *d = newest<SvCurvesBoundsDialog>(*s.view);
+    d->groupButton()->setChecked(true);
+    d->groupEdit()->setText(QStringLiteral("7"));
+    d->minEdit->setText(QStringLiteral("5"));
+    d->maxEdit->setText(QStringLiteral("2"));
+    d->boxes.rescale->setChecked(true);
+    d->boxes.moveObject->setChecked(true);
+    d->applyButton()->click();
+    QCOMPARE(empty->realMin(), 2.0f);
+    QCOMPARE(empty->realMax(), 5.0f);
+    QCOMPARE(empty->scale(), 2.0f);
+    QCOMPARE(empty->position().y, 2.0f);
+    QCOMPARE(empty->nbPoints(), 0);
+    QCOMPARE(s.rows.calls, QStringList{"refresh 0 5"});
 }
 
 void tst_SvGLScoreCommands::flatten()
