@@ -52,6 +52,8 @@ void SvCommandDialog::addGroupRow(const QString &label)
     row->addWidget(new QLabel(label, box));
     m_groupEdit = new QLineEdit(QStringLiteral("0"), box);
     m_groupEdit->selectAll();
+    // Typing replaces the selected text at once.
+    m_groupEdit->setFocus();
     row->addWidget(m_groupEdit);
 }
 
@@ -87,8 +89,10 @@ QList<QLineEdit *> SvCommandDialog::addFields(const QStringList &labels, const Q
         }
         edits.append(edit);
     }
-    if (!edits.isEmpty())
+    if (!edits.isEmpty()) {
         edits.first()->selectAll();
+        edits.first()->setFocus();
+    }
     return edits;
 }
 

@@ -63,6 +63,7 @@ SvGridStepDialog::SvGridStepDialog(QWidget *parent, int32_t hundredths, int32_t 
     row->addWidget(new QLabel(QStringLiteral("Grid Step"), box));
     step = new QLineEdit(SvNumbers::formatDouble(double(hundredths) / 100.0), box);
     step->selectAll();
+    step->setFocus();
     row->addWidget(step);
     QGroupBox *sliderBox = addBox(true);
     auto *sliderRow = new QHBoxLayout(sliderBox);

@@ -4,6 +4,7 @@
 #include "SvSchedulerFixture.h"
 #include "SvViewDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -291,8 +292,10 @@ void tst_SvCommandDialogs::returnAppliesOnce()
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     QLineEdit *edit = dialog->findChildren<QLineEdit *>().first();
-    edit->setFocus();
-    edit->setText(QStringLiteral("3"));
+    // The selected first field has the focus: typing replaces its text.
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->selectedText(), edit->text());
+    QTest::keyClick(edit, Qt::Key_3);
     QTest::keyClick(edit, Qt::Key_Return);
     // A shortcut's click is animated: it lands a little later.
     QTRY_COMPARE(applied, 1);
