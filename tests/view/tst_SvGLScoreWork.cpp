@@ -118,6 +118,7 @@ class tst_SvGLScoreWork : public QObject
 private slots:
     void initTestCase();
 
+    void definedStart();
     void contextMenu_data();
     void contextMenu();
     void menuEntriesCarryIDs();
@@ -154,6 +155,32 @@ private slots:
 void tst_SvGLScoreWork::initTestCase()
 {
     SvFixture::noProxy();
+}
+
+void tst_SvGLScoreWork::definedStart()
+{
+    SvRecordingHost host;
+    auto view = newView(host);
+    const SvViewInteraction &ix = view->interaction();
+    QCOMPARE(view->mousePosition(), SvPoint{});
+    QCOMPARE(ix.currentMouse, SvPoint{});
+    QCOMPARE(ix.pressPoint, SvPoint{});
+    QCOMPARE(ix.movedPosition, SvPoint{});
+    QCOMPARE(ix.pickedLineEnd, -1);
+    QCOMPARE(ix.pickedCurvePoint, -1);
+    QCOMPARE(ix.drawnCurveClicks, 1);
+    QVERIFY(ix.pointMoveCommitted && ix.measureStartPending && ix.dragAnchorPending);
+    QVERIFY(!ix.selected && !ix.editedCurve && !ix.editedLine && !ix.newLine
+            && !ix.contextCursor && !ix.cursorParent && !ix.drawnCurve);
+    QCOMPARE(ix.cursorDragDistance, 0.0f);
+    QCOMPARE(ix.measureAngle, 0.0f);
+
+    // A paste before any mouse move lands at (0, 0).
+    SvTrigger *t = SvFixture::addTrigger(*view->score(), 0, 3.0f, 3.0f);
+    view->score()->updateNextIDs();
+    std::unique_ptr<QAction> action(actionFor(t));
+    view->pasteTrigger(action.get());
+    QCOMPARE(view->score()->trigger(1)->position(), SvPoint{});
 }
 
 void tst_SvGLScoreWork::contextMenu_data()
