@@ -24,6 +24,7 @@ class SvCursor;
 class SvDrawSink;
 class SvListener;
 class SvObjectEditor;
+class SvObjectRows;
 class SvScheduler;
 class SvPrompts;
 class SvScore;
@@ -68,6 +69,10 @@ public:
     QWidget *widget() override { return this; }
     SvScheduler *scheduler() const override;
     SvControlCenter *controlCenter() const override { return m_controlCenter; }
+    // Every row operation goes through these rows: the control center unless
+    // a test set others (null restores it).
+    SvObjectRows *objectRows() const;
+    void setObjectRows(SvObjectRows *rows) { m_objectRows = rows; }
     SvObject *selectedObject() const override { return m_ix.selected; }
     SvPoint mousePosition() const override { return m_ix.mousePoint; }
     bool isPlaying() const override;
@@ -505,6 +510,7 @@ private:
 
     SvObjectEditor *m_objectEditor = nullptr;
     SvControlCenter *m_controlCenter = nullptr;
+    SvObjectRows *m_objectRows = nullptr;
     SvTime *m_widthEditor = nullptr;
     SvTime *m_speedEditor = nullptr;
     std::unique_ptr<SvViewToolHost> m_toolHost;

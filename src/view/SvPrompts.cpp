@@ -21,6 +21,11 @@ QColor SvPrompts::chooseColor(QWidget *parent, const QColor &initial)
     return QColorDialog::getColor(initial, parent);
 }
 
+QColor SvPrompts::chooseColor()
+{
+    return chooseColor(nullptr, QColor(Qt::white));
+}
+
 QString SvPrompts::chooseSaveFile(const QString &caption, const QString &proposed,
                                   const QString &filter)
 {

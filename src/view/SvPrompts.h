@@ -18,6 +18,9 @@ public:
     virtual void warning(QWidget *parent, const QString &title, const QString &text);
     // The colour chooser; an invalid colour when it is cancelled.
     virtual QColor chooseColor(QWidget *parent, const QColor &initial);
+    // The colour chooser as the tool windows and the colour commands open it:
+    // starting from white, without a parent.
+    QColor chooseColor();
     // The save-file dialog: a caption, the proposed file (folder and name in
     // one) and a filter; the chosen name, empty when it is cancelled.
     virtual QString chooseSaveFile(const QString &caption, const QString &proposed,
