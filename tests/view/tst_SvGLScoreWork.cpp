@@ -2,6 +2,7 @@
 #include "SvViewFixture.h"
 
 #include "SvCurve.h"
+#include "SvObjectRows.h"
 #include "SvCursor.h"
 #include "SvEditLock.h"
 #include "SvScheduler.h"
@@ -83,6 +84,22 @@ Scene fill(SvGLScore &view)
     return s;
 }
 
+// Row calls as "add kind id" and "refresh kind id".
+class RecordingRows : public SvObjectRows
+{
+public:
+    void refreshObjectRow(int kind, int id) override
+    {
+        calls.append(QStringLiteral("refresh %1 %2").arg(kind).arg(id));
+    }
+    void addOrRemoveObjectRow(int kind, bool add, int id) override
+    {
+        calls.append(QStringLiteral("%1 %2 %3").arg(add ? "add" : "remove").arg(kind).arg(id));
+    }
+    void updateTabTitles() override { calls.append(QStringLiteral("titles")); }
+    QStringList calls;
+};
+
 QAction *actionFor(const SvObject *object)
 {
     auto *action = new QAction(QStringLiteral("%1 - %2").arg(object->id()).arg(object->name()));
@@ -150,6 +167,7 @@ private slots:
     void doubleClickMarksTrajectoriesOnly();
     void lineEndDragKeepsCursorsOnTheLine();
     void editWhilePlaying();
+    void rowsAddedOnce();
 };
 
 void tst_SvGLScoreWork::initTestCase()
@@ -968,6 +986,51 @@ void tst_SvGLScoreWork::editWhilePlaying()
     QVERIFY(view->isPlaying());
     view->stopPlayback();
     QVERIFY(SvFixture::waitForEnd(*view->scheduler()));
+}
+
+void tst_SvGLScoreWork::rowsAddedOnce()
+{
+    SvRecordingHost host;
+    auto view = newView(host);
+    RecordingRows rows;
+    view->setObjectRows(&rows);
+
+    view->addTraject(SvFixture::pt(1, 1), 4, 0, 0, 0, QStringLiteral("l"), SvFixture::white,
+                     LineShape, FreeOrientation, 0.0f);
+    hover(*view, 3.0f, 3.0f);
+    hover(*view, 4.0f, 3.0f);
+    click(*view, 4.0f, 3.0f);
+    QCOMPARE(rows.calls, (QStringList{"add 1 4", "refresh 1 4", "refresh 1 4", "refresh 1 4"}));
+
+    rows.calls.clear();
+    view->beginDrawnCurve(SvFixture::pt(2, 5), 2, 0, 0, 0, QStringLiteral("d"), SvFixture::white,
+                          SvFixture::white, 0.0f, 1.0f, 1.0f, 20, QStringLiteral("h"), 9);
+    QVERIFY(rows.calls.isEmpty());
+    click(*view, 3.0f, 5.0f);
+    click(*view, 4.0f, 5.0f);
+    click(*view, 5.0f, 5.0f);
+    QCOMPARE(rows.calls, (QStringList{"add 0 2", "refresh 0 2", "refresh 0 2"}));
+    mouse(*view, QEvent::MouseButtonDblClick, pixelOf(*view, 5.0f, 5.0f), Qt::LeftButton,
+          Qt::LeftButton);
+    release(*view, 5.0f, 5.0f);
+
+    rows.calls.clear();
+    view->oscNewTrigger(1, 1, 0, 0, 0, 0, 1, 1, 1);
+    view->oscNewCircle(1, 1, 0, 1, 0, 0, 1, 1, 1);
+    view->oscNewLine(1, 1, 0, 2, 2, 0, 0, 0, 1, 1, 1);
+    QCOMPARE(rows.calls, (QStringList{"add 3 0", "add 1 5", "add 1 6"}));
+
+    // A Shift drag refreshes the moved object's row at each move.
+    rows.calls.clear();
+    SvTrigger *t = view->score()->trigger(0);
+    select(*view, t);
+    key(*view, QEvent::KeyPress, Qt::Key_Shift);
+    press(*view, 1.0f, 1.0f);
+    drag(*view, 2.0f, 2.0f);
+    drag(*view, 3.0f, 2.0f);
+    release(*view, 3.0f, 2.0f);
+    QCOMPARE(rows.calls, (QStringList{"refresh 3 0", "refresh 3 0"}));
+    view->setObjectRows(nullptr);
 }
 
 QTEST_MAIN(tst_SvGLScoreWork)
