@@ -246,14 +246,13 @@ public:
     void buildSelectAllMenus(QMenu *menu);
     void buildPasteMenus(QMenu *menu);
 
-    // OSC creation commands, arguments in message order. A float that is not
-    // finite creates nothing.
+    // SvOscTarget: creation commands.
     void oscNewTrigger(float x, float y, float z, int32_t customID, int32_t groupID, int32_t value,
-                       int32_t red, int32_t green, int32_t blue);
+                       int32_t red, int32_t green, int32_t blue) override;
     void oscNewCircle(float x, float y, float z, float radius, int32_t customID, int32_t groupID,
-                      int32_t red, int32_t green, int32_t blue);
+                      int32_t red, int32_t green, int32_t blue) override;
     void oscNewLine(float x1, float y1, float z1, float x2, float y2, float z2, int32_t customID,
-                    int32_t groupID, int32_t red, int32_t green, int32_t blue);
+                    int32_t groupID, int32_t red, int32_t green, int32_t blue) override;
 
     SvViewHost *mainWindow() const { return m_mainWindow; }
     SvPrompts &prompts() const;
