@@ -400,46 +400,38 @@ private:
     void setSavedTabText();
 
     // Drawing (SvGLScoreDraw.cpp)
+    // Every routine draws through the sink of the frame; none calls GL itself.
+    friend class tst_SvGLScoreDraw;
+    SvColor objectColor(const SvObject &object) const;
+    // length / (zoomX * divisor), a length of 0 or less counting as 1.
+    float sizeForZoom(double divisor) const;
+    void drawGrid(SvDrawSink &sink);
+    void drawTexts(SvDrawSink &sink, bool pointPreview);
+    void drawInfoTexts(SvDrawSink &sink, const QFont &font);
+    void drawSelectedTexts(SvDrawSink &sink, const QFont &title, const QFont &font);
+    void drawTriggers(SvDrawSink &sink);
+    void drawTrajects(SvDrawSink &sink);
+    void drawCurves(SvDrawSink &sink);
+    void drawCursors(SvDrawSink &sink, int trajectID, int shape);
+    void drawRectOutline(SvDrawSink &sink, SvPoint p1, SvPoint p2);
+    void drawCurveRect(SvDrawSink &sink, SvPoint p1, SvPoint p2);
+    void drawCenterCross(SvDrawSink &sink, SvPoint c, float half);
+    void drawSegment(SvDrawSink &sink, SvPoint a, SvPoint b, SvColor color);
+    void drawTriggerGlyph(SvDrawSink &sink, float x, float y, float z, SvColor color);
+    void drawCursorGlyph(SvDrawSink &sink, float x, float y, float z, float width, SvColor color,
+                         bool mirrored);
+    void drawCircle(SvDrawSink &sink, float radius, float x, float y, float z, int mode,
+                    SvColor color);
+    void drawZoneSegment(SvDrawSink &sink, SvPoint a, SvPoint b, float thickness);
+    // The last mouse position in widget pixels, taken at the start of every
+    // frame; the texts beside the mouse are placed from it.
+    int32_t m_textAnchorX = 0;
+    int32_t m_textAnchorY = 0;
     // End of drawing.
 
     // Mouse, keys, menu and editing modes: one record, read by tests through
     // interaction().
     SvViewInteraction m_ix;
-    // The drawing's names for its fields, until the drawing reads m_ix.
-    SvObject *&m_selected = m_ix.selected;
-    SvPoint &m_mousePoint = m_ix.mousePoint;
-    SvPoint &m_pressPoint = m_ix.pressPoint;
-    SvTraject *&m_editedLine = m_ix.editedLine;
-    SvPoint &m_currentMouse = m_ix.currentMouse;
-    QPointF &m_prevPoint = m_ix.prevPoint;
-    QPointF &m_pointPreview = m_ix.pointPreview;
-    int32_t &m_pickedCurvePoint = m_ix.pickedCurvePoint;
-    QPointF &m_nextPoint = m_ix.nextPoint;
-    QPointF &m_mouseWidgetPos = m_ix.mouseWidgetPos;
-    bool &m_measuring = m_ix.measuring;
-    bool &m_lineEndDrag = m_ix.lineEndDrag;
-    bool &m_lineEditMode = m_ix.lineEditMode;
-    SvPoint &m_drawnCurveStart = m_ix.drawnCurveStart;
-    bool &m_curveEditMode = m_ix.curveEditMode;
-    bool &m_zoomBand = m_ix.zoomBand;
-    bool &m_rubberBand = m_ix.rubberBand;
-    bool &m_pointMoveCommitted = m_ix.pointMoveCommitted;
-    bool &m_pointDragging = m_ix.pointDragging;
-    int32_t &m_pickedLineEnd = m_ix.pickedLineEnd;
-    SvTraject *&m_newLine = m_ix.newLine;
-    float &m_measureStartX = m_ix.measureStartX;
-    float &m_measureStartY = m_ix.measureStartY;
-    float &m_measureDistance = m_ix.measureDistance;
-    float &m_measureAngle = m_ix.measureAngle;
-    float &m_lineAngle = m_ix.lineAngle;
-    bool &m_isLastPoint = m_ix.isLastPoint;
-    bool &m_isFirstPoint = m_ix.isFirstPoint;
-    SvPoint &m_draggedPoint = m_ix.draggedPoint;
-    QPointF &m_curveOrigin = m_ix.curveOrigin;
-    bool &m_curveBeingDrawn = m_ix.curveBeingDrawn;
-    bool &m_buttonDown = m_ix.buttonDown;
-    float &m_cursorDragDistance = m_ix.cursorDragDistance;
-    float &m_cursorOffsetAtPress = m_ix.cursorOffsetAtPress;
 
     // OSC input: the socket exists exactly while m_oscInOpen; it may be
     // unbound (port taken), then "on" retries the bind.
