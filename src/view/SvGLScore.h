@@ -246,14 +246,13 @@ public:
     void buildSelectAllMenus(QMenu *menu);
     void buildPasteMenus(QMenu *menu);
 
-    // OSC creation commands, arguments in message order. A float that is not
-    // finite creates nothing.
+    // SvOscTarget: creation commands.
     void oscNewTrigger(float x, float y, float z, int32_t customID, int32_t groupID, int32_t value,
-                       int32_t red, int32_t green, int32_t blue);
+                       int32_t red, int32_t green, int32_t blue) override;
     void oscNewCircle(float x, float y, float z, float radius, int32_t customID, int32_t groupID,
-                      int32_t red, int32_t green, int32_t blue);
+                      int32_t red, int32_t green, int32_t blue) override;
     void oscNewLine(float x1, float y1, float z1, float x2, float y2, float z2, int32_t customID,
-                    int32_t groupID, int32_t red, int32_t green, int32_t blue);
+                    int32_t groupID, int32_t red, int32_t green, int32_t blue) override;
 
     SvViewHost *mainWindow() const { return m_mainWindow; }
     SvPrompts &prompts() const;
@@ -522,41 +521,6 @@ private:
     // Mouse, keys, menu and editing modes: one record, read by tests through
     // interaction().
     SvViewInteraction m_ix;
-    // The drawing's names for its fields, until the drawing reads m_ix.
-    SvObject *&m_selected = m_ix.selected;
-    SvPoint &m_mousePoint = m_ix.mousePoint;
-    SvPoint &m_pressPoint = m_ix.pressPoint;
-    SvTraject *&m_editedLine = m_ix.editedLine;
-    SvPoint &m_currentMouse = m_ix.currentMouse;
-    QPointF &m_prevPoint = m_ix.prevPoint;
-    QPointF &m_pointPreview = m_ix.pointPreview;
-    int32_t &m_pickedCurvePoint = m_ix.pickedCurvePoint;
-    QPointF &m_nextPoint = m_ix.nextPoint;
-    QPointF &m_mouseWidgetPos = m_ix.mouseWidgetPos;
-    bool &m_measuring = m_ix.measuring;
-    bool &m_lineEndDrag = m_ix.lineEndDrag;
-    bool &m_lineEditMode = m_ix.lineEditMode;
-    SvPoint &m_drawnCurveStart = m_ix.drawnCurveStart;
-    bool &m_curveEditMode = m_ix.curveEditMode;
-    bool &m_zoomBand = m_ix.zoomBand;
-    bool &m_rubberBand = m_ix.rubberBand;
-    bool &m_pointMoveCommitted = m_ix.pointMoveCommitted;
-    bool &m_pointDragging = m_ix.pointDragging;
-    int32_t &m_pickedLineEnd = m_ix.pickedLineEnd;
-    SvTraject *&m_newLine = m_ix.newLine;
-    float &m_measureStartX = m_ix.measureStartX;
-    float &m_measureStartY = m_ix.measureStartY;
-    float &m_measureDistance = m_ix.measureDistance;
-    float &m_measureAngle = m_ix.measureAngle;
-    float &m_lineAngle = m_ix.lineAngle;
-    bool &m_isLastPoint = m_ix.isLastPoint;
-    bool &m_isFirstPoint = m_ix.isFirstPoint;
-    SvPoint &m_draggedPoint = m_ix.draggedPoint;
-    QPointF &m_curveOrigin = m_ix.curveOrigin;
-    bool &m_curveBeingDrawn = m_ix.curveBeingDrawn;
-    bool &m_buttonDown = m_ix.buttonDown;
-    float &m_cursorDragDistance = m_ix.cursorDragDistance;
-    float &m_cursorOffsetAtPress = m_ix.cursorOffsetAtPress;
 
     // OSC input: the socket exists exactly while m_oscInOpen; it may be
     // unbound (port taken), then "on" retries the bind.

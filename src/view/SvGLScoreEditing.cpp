@@ -1,8 +1,6 @@
 #include "SvGLScore.h"
 
 #include "SvObjectRows.h"
-
-#include "SvControlCenter.h"
 #include "SvCurve.h"
 #include "SvCurveEdit.h"
 #include "SvCursor.h"
@@ -46,13 +44,12 @@ bool SvGLScore::holds(const SvObject *object) const
 
 void SvGLScore::addObjectRow(int kind, int32_t ID)
 {
-    if (SvObjectRows *rows = objectRows())
-        rows->addOrRemoveObjectRow(kind, true, ID);
+    objectRows()->addOrRemoveObjectRow(kind, true, ID);
 }
 
 void SvGLScore::refreshObjectRow(int kind, int32_t ID)
 {
-    m_controlCenter->refreshObjectRow(kind, ID);
+    objectRows()->refreshObjectRow(kind, ID);
 }
 
 void SvGLScore::leaveEditModes()

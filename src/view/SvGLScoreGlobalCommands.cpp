@@ -272,7 +272,7 @@ void SvGLScore::applyIPandPort(SvIPPortDialog &dialog)
 
 void SvGLScore::changeCurveMinMax()
 {
-    auto *curve = dynamic_cast<SvCurve *>(m_selected);
+    auto *curve = dynamic_cast<SvCurve *>(m_ix.selected);
     if (!curve)
         return;
     auto *dialog = new SvCurveBoundsDialog(this, curve);

@@ -52,15 +52,15 @@ Dialog *openDialog(SvGLScore *view, Target *target, Dialog *&field, Target *&tar
 
 void SvGLScore::switchActivity()
 {
-    if (!m_selected)
+    if (!m_ix.selected)
         return;
     SvEditLock lock(*m_scheduler);
-    m_selected->setActive(!m_selected->isActive());
+    m_ix.selected->setActive(!m_ix.selected->isActive());
 }
 
 void SvGLScore::switchPlayFinished()
 {
-    auto *cursor = dynamic_cast<SvCursor *>(m_selected);
+    auto *cursor = dynamic_cast<SvCursor *>(m_ix.selected);
     if (!cursor)
         return;
     SvEditLock lock(*m_scheduler);
@@ -69,7 +69,7 @@ void SvGLScore::switchPlayFinished()
 
 void SvGLScore::changeObjectColor()
 {
-    if (!m_selected)
+    if (!m_ix.selected)
         return;
     // Only the chooser's own result decides; the group dialogs keep theirs.
     const QColor color = prompts().chooseColor();
@@ -78,17 +78,17 @@ void SvGLScore::changeObjectColor()
         SvConsole::line(QStringLiteral("Color wasn't Choosed"));
         return;
     }
-    m_selected->setColor(SvColor{0, color});
+    m_ix.selected->setColor(SvColor{0, color});
 }
 
 void SvGLScore::changeFlattenCurve()
 {
-    flattenCurve(dynamic_cast<SvCurve *>(m_selected));
+    flattenCurve(dynamic_cast<SvCurve *>(m_ix.selected));
 }
 
 void SvGLScore::setInitOffset()
 {
-    auto *cursor = dynamic_cast<SvCursor *>(m_selected);
+    auto *cursor = dynamic_cast<SvCursor *>(m_ix.selected);
     if (!cursor)
         return;
     SvEditLock lock(*m_scheduler);
@@ -99,7 +99,7 @@ void SvGLScore::setInitOffset()
 
 void SvGLScore::setFinalOffset()
 {
-    auto *cursor = dynamic_cast<SvCursor *>(m_selected);
+    auto *cursor = dynamic_cast<SvCursor *>(m_ix.selected);
     if (!cursor)
         return;
     SvEditLock lock(*m_scheduler);
@@ -110,9 +110,9 @@ void SvGLScore::setFinalOffset()
 
 void SvGLScore::changeObjectPos()
 {
-    if (!m_selected || m_selected->type() == CursorObject)
+    if (!m_ix.selected || m_ix.selected->type() == CursorObject)
         return;
-    openDialog(this, m_selected, m_objectPosDialog, m_posObject,
+    openDialog(this, m_ix.selected, m_objectPosDialog, m_posObject,
                [this](SvObjectPosDialog &d) { applyObjectPos(d); });
 }
 
@@ -138,9 +138,9 @@ void SvGLScore::applyObjectPos(SvObjectPosDialog &dialog)
 
 void SvGLScore::changeObjectLayer()
 {
-    if (!m_selected)
+    if (!m_ix.selected)
         return;
-    openDialog(this, m_selected, m_layerDialog, m_layerObject,
+    openDialog(this, m_ix.selected, m_layerDialog, m_layerObject,
                [this](SvLayerDialog &d) { applyObjectLayer(d); });
 }
 
@@ -163,7 +163,7 @@ void SvGLScore::applyObjectLayer(SvLayerDialog &dialog)
 
 void SvGLScore::changeCurrentOffset()
 {
-    auto *cursor = dynamic_cast<SvCursor *>(m_selected);
+    auto *cursor = dynamic_cast<SvCursor *>(m_ix.selected);
     if (!cursor)
         return;
     openDialog(this, cursor, m_currentOffsetDialog, m_offsetCursor,
@@ -189,7 +189,7 @@ void SvGLScore::applyCurrentOffset(SvCurrentOffsetDialog &dialog)
 
 void SvGLScore::changeOffsets()
 {
-    auto *cursor = dynamic_cast<SvCursor *>(m_selected);
+    auto *cursor = dynamic_cast<SvCursor *>(m_ix.selected);
     if (!cursor)
         return;
     openDialog(this, cursor, m_offsetsDialog, m_offsetCursor,
@@ -221,7 +221,7 @@ void SvGLScore::applyOffsets(SvOffsetsDialog &dialog)
 
 void SvGLScore::changeCurveSpatialPeriod()
 {
-    auto *curve = dynamic_cast<SvCurve *>(m_selected);
+    auto *curve = dynamic_cast<SvCurve *>(m_ix.selected);
     if (!curve)
         return;
     openDialog(this, curve, m_scanPeriodDialog, m_scanPeriodCurve,
@@ -243,7 +243,7 @@ void SvGLScore::applyCurveScanPeriod(SvScanPeriodDialog &dialog)
 
 void SvGLScore::changeCurveScale()
 {
-    auto *curve = dynamic_cast<SvCurve *>(m_selected);
+    auto *curve = dynamic_cast<SvCurve *>(m_ix.selected);
     if (!curve)
         return;
     openDialog(this, curve, m_curveScaleDialog, m_scaleCurve,
@@ -267,7 +267,7 @@ void SvGLScore::applyCurveScale(SvCurveScaleDialog &dialog)
 
 void SvGLScore::changeCurveAngle()
 {
-    auto *curve = dynamic_cast<SvCurve *>(m_selected);
+    auto *curve = dynamic_cast<SvCurve *>(m_ix.selected);
     if (!curve)
         return;
     openDialog(this, curve, m_curveAngleDialog, m_angleCurve,
@@ -289,7 +289,7 @@ void SvGLScore::applyCurveAngle(SvCurveAngleDialog &dialog)
 
 void SvGLScore::changeTrajectRadius()
 {
-    auto *traject = dynamic_cast<SvTraject *>(m_selected);
+    auto *traject = dynamic_cast<SvTraject *>(m_ix.selected);
     if (!traject || traject->shapeType() != CircleShape)
         return;
     openDialog(this, traject, m_radiusDialog, m_radiusTraject,
@@ -335,7 +335,7 @@ void SvGLScore::applyRadius(SvRadiusDialog &dialog)
 
 void SvGLScore::changeTrajectLength()
 {
-    auto *traject = dynamic_cast<SvTraject *>(m_selected);
+    auto *traject = dynamic_cast<SvTraject *>(m_ix.selected);
     if (!traject)
         return;
     openDialog(this, traject, m_lengthDialog, m_lengthTraject,

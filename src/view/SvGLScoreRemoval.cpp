@@ -105,6 +105,6 @@ void SvGLScore::removeGroupObjects(const QList<SvObject *> &objects)
 
 void SvGLScore::removeSelected()
 {
-    removeObject(m_selected);
+    removeObject(m_ix.selected);
     m_ix.selected = nullptr;
 }

@@ -35,12 +35,6 @@ void SvPrompts::information(QWidget *parent, const QString &title, const QString
     QMessageBox::information(parent, title, text);
 }
 
-QString SvPrompts::chooseSaveFile(const QString &caption, const QString &proposed,
-                                  const QString &filter)
-{
-    return QFileDialog::getSaveFileName(nullptr, caption, proposed, filter);
-}
-
 int SvPrompts::runDialog(QDialog *dialog)
 {
     return dialog->exec();
@@ -67,4 +61,10 @@ QFont SvPrompts::chooseFont(const QFont &initial, QWidget *parent)
 void SvPrompts::exitApplication(int code)
 {
     QCoreApplication::exit(code);
+}
+
+QString SvPrompts::chooseSaveFile(const QString &caption, const QString &proposed,
+                                  const QString &filter)
+{
+    return QFileDialog::getSaveFileName(nullptr, caption, proposed, filter);
 }

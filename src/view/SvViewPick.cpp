@@ -10,15 +10,16 @@ namespace SvViewPick {
 
 namespace {
 
-template <typename Hit>
-void pickKind(const QList<int32_t> &ids, SvObject *(*lookup)(const SvScore &, int32_t),
-              const SvScore &score, Hit hit, bool shift, Result &r, QVector<SvObject *> &list)
+// Triggers, curves and trajectories: the first hit takes the selection when
+// no cursor did.
+template <typename T, typename Hit>
+void pickKind(const QMap<int32_t, T *> &table, Hit hit, bool shift, Result &r,
+              QVector<SvObject *> &list)
 {
-    for (int32_t id : ids) {
-        SvObject *object = lookup(score, id);
+    for (T *object : table) {
         if (!object)
             continue;
-        if (!hit(object)) {
+        if (!hit(*object)) {
             object->setSelected(false);
             object->setHighlighted(false);
             continue;
@@ -39,8 +40,7 @@ Result pick(const SvScore &score, float x, float y, Shown shown, bool shift, flo
 {
     Result r;
     if (shown.cursors) {
-        for (int32_t id : score.cursorIDs()) {
-            SvCursor *cursor = score.cursor(id);
+        for (SvCursor *cursor : score.cursorTable()) {
             if (!cursor)
                 continue;
             if (cursor->contains(x, y)) {
@@ -55,26 +55,16 @@ Result pick(const SvScore &score, float x, float y, Shown shown, bool shift, flo
             }
         }
     }
-    if (shown.triggers) {
-        pickKind(score.triggerIDs(),
-                 +[](const SvScore &s, int32_t id) -> SvObject * { return s.trigger(id); }, score,
-                 [&](SvObject *o) { return static_cast<SvTrigger *>(o)->contains(x, y); }, shift,
-                 r, r.triggers);
-    }
-    if (shown.curves) {
-        pickKind(score.curveIDs(),
-                 +[](const SvScore &s, int32_t id) -> SvObject * { return s.curve(id); }, score,
-                 [&](SvObject *o) { return static_cast<SvCurve *>(o)->contains(x, y); }, shift, r,
-                 r.curves);
-    }
-    if (shown.trajects) {
-        pickKind(score.trajectIDs(),
-                 +[](const SvScore &s, int32_t id) -> SvObject * { return s.traject(id); }, score,
-                 [&](SvObject *o) {
-                     return static_cast<SvTraject *>(o)->contains(x, y, tolerance);
-                 },
-                 shift, r, r.trajects);
-    }
+    if (shown.triggers)
+        pickKind(score.triggerTable(), [&](const SvTrigger &o) { return o.contains(x, y); },
+                 shift, r, r.triggers);
+    if (shown.curves)
+        pickKind(score.curveTable(), [&](const SvCurve &o) { return o.contains(x, y); }, shift,
+                 r, r.curves);
+    if (shown.trajects)
+        pickKind(score.trajectTable(),
+                 [&](const SvTraject &o) { return o.contains(x, y, tolerance); }, shift, r,
+                 r.trajects);
     return r;
 }
 

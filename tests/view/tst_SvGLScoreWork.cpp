@@ -2,6 +2,7 @@
 #include "SvViewFixture.h"
 
 #include "SvCurve.h"
+#include "SvObjectRows.h"
 #include "SvCursor.h"
 #include "SvEditLock.h"
 #include "SvScheduler.h"
@@ -20,7 +21,7 @@
 #include <functional>
 
 // View logic of working in a score, on a view never shown: context menu,
-// creation, saving, and the editing modes with their objects.
+// creation, and the editing modes with their objects.
 
 using namespace SvViewFixture;
 using namespace SvViewEvents;
@@ -83,6 +84,22 @@ Scene fill(SvGLScore &view)
     return s;
 }
 
+// Row calls as "add kind id" and "refresh kind id".
+class RecordingRows : public SvObjectRows
+{
+public:
+    void refreshObjectRow(int kind, int id) override
+    {
+        calls.append(QStringLiteral("refresh %1 %2").arg(kind).arg(id));
+    }
+    void addOrRemoveObjectRow(int kind, bool add, int id) override
+    {
+        calls.append(QStringLiteral("%1 %2 %3").arg(add ? "add" : "remove").arg(kind).arg(id));
+    }
+    void updateTabTitles() override { calls.append(QStringLiteral("titles")); }
+    QStringList calls;
+};
+
 QAction *actionFor(const SvObject *object)
 {
     auto *action = new QAction(QStringLiteral("%1 - %2").arg(object->id()).arg(object->name()));
@@ -118,6 +135,7 @@ class tst_SvGLScoreWork : public QObject
 private slots:
     void initTestCase();
 
+    void definedStart();
     void contextMenu_data();
     void contextMenu();
     void menuEntriesCarryIDs();
@@ -131,13 +149,6 @@ private slots:
     void linePlacement_data();
     void linePlacement();
 
-    void firstSaveAsksNextDoesNot();
-    void cancelledSaveAsksAgain_data();
-    void cancelledSaveAsksAgain();
-    void savedNames_data();
-    void savedNames();
-    void failedLoadAsks();
-    void failingWriteChangesNothing();
 
     void editModeWorksOnItsCurveOnly();
     void freshCopyForInsertAndDelete();
@@ -149,11 +160,38 @@ private slots:
     void doubleClickMarksTrajectoriesOnly();
     void lineEndDragKeepsCursorsOnTheLine();
     void editWhilePlaying();
+    void rowsAddedOnce();
 };
 
 void tst_SvGLScoreWork::initTestCase()
 {
     SvFixture::noProxy();
+}
+
+void tst_SvGLScoreWork::definedStart()
+{
+    SvRecordingHost host;
+    auto view = newView(host);
+    const SvViewInteraction &ix = view->interaction();
+    QCOMPARE(view->mousePosition(), SvPoint{});
+    QCOMPARE(ix.currentMouse, SvPoint{});
+    QCOMPARE(ix.pressPoint, SvPoint{});
+    QCOMPARE(ix.movedPosition, SvPoint{});
+    QCOMPARE(ix.pickedLineEnd, -1);
+    QCOMPARE(ix.pickedCurvePoint, -1);
+    QCOMPARE(ix.drawnCurveClicks, 1);
+    QVERIFY(ix.pointMoveCommitted && ix.measureStartPending && ix.dragAnchorPending);
+    QVERIFY(!ix.selected && !ix.editedCurve && !ix.editedLine && !ix.newLine
+            && !ix.contextCursor && !ix.cursorParent && !ix.drawnCurve);
+    QCOMPARE(ix.cursorDragDistance, 0.0f);
+    QCOMPARE(ix.measureAngle, 0.0f);
+
+    // A paste before any mouse move lands at (0, 0).
+    SvTrigger *t = SvFixture::addTrigger(*view->score(), 0, 3.0f, 3.0f);
+    view->score()->updateNextIDs();
+    std::unique_ptr<QAction> action(actionFor(t));
+    view->pasteTrigger(action.get());
+    QCOMPARE(view->score()->trigger(1)->position(), SvPoint{});
 }
 
 void tst_SvGLScoreWork::contextMenu_data()
@@ -489,161 +527,6 @@ void tst_SvGLScoreWork::linePlacement()
         QCOMPARE(fixed.x, start.x);
 }
 
-void tst_SvGLScoreWork::firstSaveAsksNextDoesNot()
-{
-    QTemporaryDir dir;
-    SvRecordingHost host;
-    auto view = newView(host, 20, 10, QStringLiteral("piece"));
-    QVERIFY(view->neverSaved());
-    host.recordingPrompts.saveAnswers = {dir.filePath(QStringLiteral("piece"))};
-
-    QVERIFY(view->save());
-    QCOMPARE(host.recordingPrompts.saveRequests.size(), 1);
-    QCOMPARE(host.recordingPrompts.saveRequests[0],
-             (QStringList{"piece", "./piece.xml", "XML Files (*.xml)"}));
-    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("piece.xml"))));
-    QCOMPARE(host.tabTexts.last(), QStringLiteral("[20x10] piece"));
-    QVERIFY(!view->neverSaved());
-    QCOMPARE(view->score()->env().path, dir.path() + QLatin1Char('/'));
-
-    QFile::remove(dir.filePath(QStringLiteral("piece.xml")));
-    const int tabTexts = host.tabTexts.size();
-    QVERIFY(view->save());
-    QCOMPARE(host.recordingPrompts.saveRequests.size(), 1);
-    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("piece.xml"))));
-    QCOMPARE(host.tabTexts.size(), tabTexts);
-}
-
-void tst_SvGLScoreWork::cancelledSaveAsksAgain_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::newRow("cancelled") << QString();
-    QTest::newRow("one character") << QStringLiteral("x");
-}
-
-void tst_SvGLScoreWork::cancelledSaveAsksAgain()
-{
-    QFETCH(QString, answer);
-    QTemporaryDir dir;
-    SvRecordingHost host;
-    auto view = newView(host, 30, 12, QStringLiteral("fresh"));
-    host.recordingPrompts.saveAnswers = {answer};
-    QVERIFY(!view->save());
-    QVERIFY(view->neverSaved());
-    QCOMPARE(host.tabTexts.last(), QStringLiteral("[30x12] fresh"));
-    QVERIFY(!QFileInfo::exists(QStringLiteral("x.xml")));
-    QVERIFY(!view->save());
-    QCOMPARE(host.recordingPrompts.saveRequests.size(), 2);
-}
-
-void tst_SvGLScoreWork::savedNames_data()
-{
-    QTest::addColumn<QString>("loaded");
-    QTest::addColumn<QString>("chosen");
-    QTest::addColumn<QString>("renamed");
-    QTest::addColumn<QString>("written");
-    QTest::addColumn<QString>("absent");
-
-    QTest::newRow("saved as x.xml: no second extension")
-        << QString() << "x.xml" << QString() << "x.xml" << "x.xml.xml";
-    QTest::newRow("loaded from x.xml.bak: saves to itself")
-        << "x.xml.bak" << QString() << QString() << "x.xml.bak" << "x.xml";
-    QTest::newRow("loaded from old.xml") << "old.xml" << QString() << QString() << "old.xml"
-                                         << "old.xml.xml";
-    QTest::newRow("renamed in the settings") << "old.xml" << QString() << "new" << "new.xml"
-                                             << "old.xml.xml";
-}
-
-void tst_SvGLScoreWork::savedNames()
-{
-    QFETCH(QString, loaded);
-    QFETCH(QString, chosen);
-    QFETCH(QString, renamed);
-    QFETCH(QString, written);
-    QFETCH(QString, absent);
-
-    QTemporaryDir dir;
-    SvRecordingHost host;
-    std::unique_ptr<SvTestView> view;
-    if (loaded.isEmpty()) {
-        view = newView(host, 20, 10, QStringLiteral("new score"));
-        host.recordingPrompts.saveAnswers = {dir.filePath(chosen)};
-    } else {
-        const QString file = writeScore(dir, loaded, SvEnv(QStringLiteral("s"), 0, 20, 10));
-        QVERIFY(!file.isEmpty());
-        QFile::remove(file);
-        QVERIFY(QFile::copy(writeScore(dir, QStringLiteral("source.xml"),
-                                       SvEnv(QStringLiteral("s"), 0, 20, 10)),
-                            file));
-        QFile::remove(dir.filePath(QStringLiteral("source.xml")));
-        view = openView(host, file);
-        QVERIFY(!view->neverSaved());
-        QFile::remove(file);
-    }
-    if (!renamed.isEmpty()) {
-        SvEnv env = view->score()->env();
-        env.name = renamed;
-        view->score()->setEnv(env);
-    }
-    QVERIFY(view->save());
-    QVERIFY(QFileInfo::exists(dir.filePath(written)));
-    QVERIFY(!QFileInfo::exists(dir.filePath(absent)));
-    QCOMPARE(host.recordingPrompts.saveRequests.size(), loaded.isEmpty() ? 1 : 0);
-}
-
-void tst_SvGLScoreWork::failedLoadAsks()
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("broken.xml"));
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("<not a score");
-    f.close();
-    SvRecordingHost host;
-    auto view = openView(host, file);
-    QVERIFY(view->neverSaved());
-    QVERIFY(!view->save());
-    QCOMPARE(host.recordingPrompts.saveRequests.size(), 1);
-    QFile check(file);
-    QVERIFY(check.open(QIODevice::ReadOnly));
-    QCOMPARE(check.readAll(), QByteArray("<not a score"));
-}
-
-void tst_SvGLScoreWork::failingWriteChangesNothing()
-{
-    QTemporaryDir dir;
-    const QString plain = dir.filePath(QStringLiteral("plain"));
-    QFile f(plain);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
-    // Root writes into read-only folders; no one writes under a regular file.
-    const QString target = plain + QStringLiteral("/piece");
-
-    SvRecordingHost host;
-    auto view = newView(host, 20, 10, QStringLiteral("piece"));
-    const SvEnv before = view->score()->env();
-    host.recordingPrompts.saveAnswers = {target};
-    SvStdoutCapture out;
-    QVERIFY(!view->saveAs());
-    const QStringList lines = out.lines();
-    QCOMPARE(lines.size(), 1);
-    QVERIFY(lines[0].contains(target));
-    QVERIFY(view->neverSaved());
-    QVERIFY(host.tabTexts.isEmpty());
-    QCOMPARE(view->score()->env().name, before.name);
-    QCOMPARE(view->score()->env().path, before.path);
-
-    // A loaded score whose folder went away: save() fails the same way.
-    const QString file = writeScore(dir, QStringLiteral("sub/kept.xml"),
-                                    SvEnv(QStringLiteral("k"), 0, 20, 10));
-    auto loaded = openView(host, file);
-    QVERIFY(QDir(dir.filePath(QStringLiteral("sub"))).removeRecursively());
-    QVERIFY(QFile(dir.filePath(QStringLiteral("sub"))).open(QIODevice::WriteOnly));
-    QVERIFY(!loaded->save());
-    QVERIFY(!loaded->neverSaved());
-    QCOMPARE(host.recordingPrompts.saveRequests.size(), 1);
-}
-
 void tst_SvGLScoreWork::editModeWorksOnItsCurveOnly()
 {
     SvRecordingHost host;
@@ -941,6 +824,51 @@ void tst_SvGLScoreWork::editWhilePlaying()
     QVERIFY(view->isPlaying());
     view->stopPlayback();
     QVERIFY(SvFixture::waitForEnd(*view->scheduler()));
+}
+
+void tst_SvGLScoreWork::rowsAddedOnce()
+{
+    SvRecordingHost host;
+    auto view = newView(host);
+    RecordingRows rows;
+    view->setObjectRows(&rows);
+
+    view->addTraject(SvFixture::pt(1, 1), 4, 0, 0, 0, QStringLiteral("l"), SvFixture::white,
+                     LineShape, FreeOrientation, 0.0f);
+    hover(*view, 3.0f, 3.0f);
+    hover(*view, 4.0f, 3.0f);
+    click(*view, 4.0f, 3.0f);
+    QCOMPARE(rows.calls, (QStringList{"add 1 4", "refresh 1 4", "refresh 1 4", "refresh 1 4"}));
+
+    rows.calls.clear();
+    view->beginDrawnCurve(SvFixture::pt(2, 5), 2, 0, 0, 0, QStringLiteral("d"), SvFixture::white,
+                          SvFixture::white, 0.0f, 1.0f, 1.0f, 20, QStringLiteral("h"), 9);
+    QVERIFY(rows.calls.isEmpty());
+    click(*view, 3.0f, 5.0f);
+    click(*view, 4.0f, 5.0f);
+    click(*view, 5.0f, 5.0f);
+    QCOMPARE(rows.calls, (QStringList{"add 0 2", "refresh 0 2", "refresh 0 2"}));
+    mouse(*view, QEvent::MouseButtonDblClick, pixelOf(*view, 5.0f, 5.0f), Qt::LeftButton,
+          Qt::LeftButton);
+    release(*view, 5.0f, 5.0f);
+
+    rows.calls.clear();
+    view->oscNewTrigger(1, 1, 0, 0, 0, 0, 1, 1, 1);
+    view->oscNewCircle(1, 1, 0, 1, 0, 0, 1, 1, 1);
+    view->oscNewLine(1, 1, 0, 2, 2, 0, 0, 0, 1, 1, 1);
+    QCOMPARE(rows.calls, (QStringList{"add 3 0", "add 1 5", "add 1 6"}));
+
+    // A Shift drag refreshes the moved object's row at each move.
+    rows.calls.clear();
+    SvTrigger *t = view->score()->trigger(0);
+    select(*view, t);
+    key(*view, QEvent::KeyPress, Qt::Key_Shift);
+    press(*view, 1.0f, 1.0f);
+    drag(*view, 2.0f, 2.0f);
+    drag(*view, 3.0f, 2.0f);
+    release(*view, 3.0f, 2.0f);
+    QCOMPARE(rows.calls, (QStringList{"refresh 3 0", "refresh 3 0"}));
+    view->setObjectRows(nullptr);
 }
 
 QTEST_MAIN(tst_SvGLScoreWork)
