@@ -24,7 +24,6 @@
 #include <QUdpSocket>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
