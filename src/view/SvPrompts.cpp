@@ -30,6 +30,11 @@ QColor SvPrompts::chooseColor()
     return chooseColor(nullptr, QColor(Qt::white));
 }
 
+void SvPrompts::information(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::information(parent, title, text);
+}
+
 int SvPrompts::runDialog(QDialog *dialog)
 {
     return dialog->exec();
@@ -56,4 +61,10 @@ QFont SvPrompts::chooseFont(const QFont &initial, QWidget *parent)
 void SvPrompts::exitApplication(int code)
 {
     QCoreApplication::exit(code);
+}
+
+QString SvPrompts::chooseSaveFile(const QString &caption, const QString &proposed,
+                                  const QString &filter)
+{
+    return QFileDialog::getSaveFileName(nullptr, caption, proposed, filter);
 }

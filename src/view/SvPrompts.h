@@ -28,6 +28,8 @@ public:
     // The colour chooser as the tool windows and the colour commands open it:
     // starting from white, without a parent.
     QColor chooseColor();
+    // An information box with one OK button.
+    virtual void information(QWidget *parent, const QString &title, const QString &text);
 
     // Runs a built dialog modally; its result code (QDialog::Accepted or Rejected).
     virtual int runDialog(QDialog *dialog);
@@ -40,4 +42,8 @@ public:
     virtual QFont chooseFont(const QFont &initial, QWidget *parent);
     // Ends the event loop with that code.
     virtual void exitApplication(int code);
+    // The save-file dialog: a caption, the proposed file (folder and name in
+    // one) and a filter; the chosen name, empty when it is cancelled.
+    virtual QString chooseSaveFile(const QString &caption, const QString &proposed,
+                                   const QString &filter);
 };
