@@ -403,12 +403,13 @@ void tst_SvViewStart::togglesFollowTheView()
                                      "changeGlobalCurvesBounds", "changeGlobalSpatialPeriod",
                                      "changeGlobalIPandPort", "fitWorkspace", "hardOffsetsReset"}));
 
-    // Clipboard and settings entries are there and do nothing yet.
+    // The clipboard and settings entries are there; their own tests drive them.
+    for (const char *text : {"&Copy", "&Cut", "&Paste", "&Duplicate", "&Preferences"})
+        QVERIFY(f.action(QLatin1String(text)));
     view->log.clear();
-    for (const char *text : {"&Copy", "&Cut", "&Paste", "&Duplicate", "&Preferences",
-                             "&Object Editor", "&Control Center"})
+    for (const char *text : {"&Object Editor", "&Control Center"})
         f.action(QLatin1String(text))->trigger();
-    QVERIFY(view->log.isEmpty());
+    QCOMPARE(view->log, QStringList({"openEditor", "openControl"}));
     QCOMPARE(f.window->openCount(), 1);
 }
 
