@@ -1,0 +1,118 @@
+#include "SvClipFixture.h"
+#include "SvGLScore.h"
+#include "SvScheduler.h"
+#include "SvScore.h"
+#include "SvTabs.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The clipboard on the main window over real score views, checked through
+// the saved file.
+class tst_SvViewClipboardReal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cutWhilePlayingAndPasteIntoAnotherTab();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_SvViewClipboardReal::initTestCase()
+{
+    Q_INIT_RESOURCE(pixmaps);
+    QVERIFY(m_dir.isValid());
+}
+
+static void select(SvGLScore *view, int kind, int32_t ID)
+{
+    QAction action;
+    action.setData(ID);
+    if (kind == TrajectObject)
+        view->selectTraject(&action);
+    else
+        view->selectTrigger(&action);
+}
+
+void tst_SvViewClipboardReal::cutWhilePlayingAndPasteIntoAnotherTab()
+{
+    SvScore source(QFINDTESTDATA("data/playing.xml"));
+    SvEnv env = source.env();
+    env.oscOutMode = false;
+    source.setEnv(env);
+    const QString file = m_dir.filePath(QStringLiteral("source.xml"));
+    QVERIFY(source.writeFile(file));
+
+    SvClipPrompts prompts;
+    SvView window(
+        [](SvViewHost *host, const QString &name, int length, int height, bool given) {
+            return new SvGLScore(nullptr, host, name, length, height, given);
+        },
+        prompts);
+    window.resize(900, 700);
+    window.show();
+    window.addScore(file, false);
+    window.addScore(file, false);
+    QCOMPARE(window.views().size(), 2);
+    auto *view = static_cast<SvGLScore *>(window.views().at(window.current()));
+    SvScore *score = view->score();
+    const int32_t cursorID = score->traject(0)->cursorIDs().first();
+    const QString cursorName = score->cursor(cursorID)->name();
+    view->togglePlayback();
+    QVERIFY(view->isPlaying());
+    select(view, TrajectObject, 0);
+    window.cut();
+    QVERIFY(!view->isPlaying());
+    QVERIFY(score->trajectIDs().isEmpty());
+    QVERIFY(score->cursorIDs().isEmpty());
+    window.basicPaste();
+    QCOMPARE(score->trajectIDs().size(), 1);
+    QCOMPARE(score->cursorIDs().size(), 1);
+    view->togglePlayback();
+    QVERIFY(view->isPlaying());
+    SvCursor *pasted = score->cursor(score->cursorIDs().first());
+    const float start = pasted->offset();
+    QTRY_VERIFY_WITH_TIMEOUT(pasted->offset() != start, 3000);
+    view->stopPlayback();
+    view->scheduler()->stopAndWait();
+
+    // A trigger copied here lands in the other tab at its mouse position.
+    view->addTrigger({0, 1, 1, 0}, 9, 33, 2, 0, QStringLiteral("Bell"), {0, Qt::yellow},
+                     QStringLiteral("127.0.0.1"), 9, 4);
+    select(view, TriggerObject, 9);
+    window.copy();
+    window.tabWidget()->setCurrentIndex(0);
+    auto *other = static_cast<SvGLScore *>(window.views().at(window.current()));
+    QVERIFY(other != view);
+    window.basicPaste();
+
+    const QString saved = m_dir.filePath(QStringLiteral("other.xml"));
+    QVERIFY(other->score()->writeFile(saved));
+    SvScore back(saved);
+    const QList<int32_t> triggers = back.triggerIDs();
+    QCOMPARE(triggers.size(), 1);
+    const SvTrigger *t = back.trigger(triggers.first());
+    QCOMPARE(t->name(), QStringLiteral("Bell_c1"));
+    QCOMPARE(t->customID(), 34);
+    QCOMPARE(t->value(), 4);
+    QCOMPARE(t->position().x, other->mousePosition().x);
+    QVERIFY(t->isActive());
+
+    const QString first = m_dir.filePath(QStringLiteral("first.xml"));
+    QVERIFY(score->writeFile(first));
+    SvScore again(first);
+    const SvTraject *traject = again.traject(again.trajectIDs().first());
+    QCOMPARE(traject->name(), QStringLiteral("line_c1"));
+    const SvCursor *cursor = again.cursor(traject->cursorIDs().first());
+    QCOMPARE(cursor->name(), cursorName + QStringLiteral("_c"));
+    QCOMPARE(cursor->parentTraject(), traject);
+}
+
+QTEST_MAIN(tst_SvViewClipboardReal)
+#include "tst_SvViewClipboardReal.moc"
