@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SvCamera.h"
+#include "SvOscCurveEdits.h"
 #include "SvOscTarget.h"
 #include "SvScoreViewApi.h"
 #include "SvTypes.h"
@@ -21,6 +22,7 @@ class SvCursor;
 class SvDrawSink;
 class SvListener;
 class SvObjectEditor;
+class SvObjectRows;
 class SvScheduler;
 class SvPrompts;
 class SvScore;
@@ -127,6 +129,72 @@ public:
     void oscShow(int type, int value);
     void oscOSCout(int value);
     void oscBroadcast(int value);
+
+    // OSC command handlers (SvGLScoreOscProperties.cpp, SvGLScoreOscObjects.cpp;
+    // SvGLScoreOscStandIns.cpp until working in the view lands). Strings are
+    // read as Latin-1.
+    void oscInfo() override;
+    void oscTempo(float factor) override;
+    void oscMoveCursors(int32_t value) override;
+    void oscNewTrigger(float x, float y, float z, int32_t customID, int32_t groupID, int32_t value,
+                       int32_t red, int32_t green, int32_t blue) override;
+    void oscNewCircle(float x, float y, float z, float radius, int32_t customID, int32_t groupID,
+                      int32_t red, int32_t green, int32_t blue) override;
+    void oscNewLine(float x1, float y1, float z1, float x2, float y2, float z2, int32_t customID,
+                    int32_t groupID, int32_t red, int32_t green, int32_t blue) override;
+    void oscCursorNew(int32_t trajectID, int32_t customID, int32_t groupID, float speedFactor,
+                      float width, int32_t forward, int32_t mode, int32_t red, int32_t green,
+                      int32_t blue) override;
+    void oscCurveBegin(float x, float y, float z, int32_t customID, int32_t groupID, int32_t red,
+                       int32_t green, int32_t blue) override;
+    void oscCurveAddPoint(float x, float y) override;
+    void oscCurveEnd() override;
+    void oscCurvePointNew(int32_t curveID, float x, float y) override;
+    void oscCurvePointChange(int32_t curveID, int32_t index, float x, float y) override;
+    void oscCurvePointDelete(int32_t curveID, int32_t index) override;
+    void oscDelete(int32_t kind, int32_t ID) override;
+    void oscCurveMin(int32_t curveID, float value) override;
+    void oscCurveMax(int32_t curveID, float value) override;
+    void oscCurveAngle(int32_t curveID, float degrees) override;
+    void oscCurveScale(int32_t curveID, float scale) override;
+    void oscCurveStyle(int32_t curveID, int32_t style) override;
+    void oscTrajectRadius(int32_t trajectID, float radius) override;
+    void oscTrajectLength(int32_t trajectID, float length) override;
+    void oscLinePoint(int32_t trajectID, int32_t end, float x, float y, float z) override;
+    void oscCursorOffset(int32_t cursorID, float percent) override;
+    void oscCursorSpeed(int32_t cursorID, float factor) override;
+    void oscCursorWidth(int32_t cursorID, float width) override;
+    void oscCursorForward(int32_t cursorID, int32_t value) override;
+    void oscCursorMode(int32_t cursorID, int32_t mode) override;
+    void oscTriggerValue(int32_t triggerID, int32_t value) override;
+    void oscPos(int32_t kind, int32_t ID, float x, float y, float z) override;
+    void oscColor(int32_t kind, int32_t ID, int32_t red, int32_t green, int32_t blue) override;
+    void oscLayer(int32_t kind, int32_t ID, int32_t layer) override;
+    void oscName(int32_t kind, int32_t ID, const char *name) override;
+    void oscCID(int32_t kind, int32_t ID, int32_t customID) override;
+    void oscGID(int32_t kind, int32_t ID, int32_t groupID) override;
+    void oscAct(int32_t kind, int32_t ID, int32_t value) override;
+    void oscHost(int32_t kind, int32_t ID, const char *host) override;
+    void oscPort(int32_t kind, int32_t ID, int32_t port) override;
+    const SvOscCurveCollection &oscCurveCollection() const { return m_oscCurve; }
+    // The port the input is bound to, 0 while it is closed or unbound.
+    quint16 oscInPort() const;
+    // One processUDPMessage call handles at most this many datagrams or
+    // milliseconds, then returns; readyRead comes again for the rest.
+    void setOscInBudget(int datagrams, int milliseconds);
+    // Stand-in until the tool windows land: the rows the handlers keep true.
+    void setObjectRows(SvObjectRows *rows) { m_objectRows = rows; }
+
+private:
+    void oscRefreshRow(int32_t kind, int32_t ID);
+    void oscAddRow(int32_t kind, int32_t ID);
+    SvOscCurveCollection m_oscCurve;
+    int m_oscInBudgetDatagrams = 500;
+    int m_oscInBudgetMs = 10;
+    SvObjectRows *m_objectRows = nullptr;
+
+public:
+    // End of OSC command handlers.
 
     // Objects.
     void removeObject(SvObject *object) override;
