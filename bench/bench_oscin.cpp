@@ -69,7 +69,7 @@ void wrongTypes(benchmark::State &state)
     const int saved = ::dup(STDOUT_FILENO);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
-    run(state, message("/sorvan/ctrl/cursor/speed", ",ii", {3, 1}), 0);
+    run(state, message("/sorvan/ctrl/cursor/speed", ",ii", {3, 1}));
     std::fflush(stdout);
     ::dup2(saved, STDOUT_FILENO);
     ::close(saved);
