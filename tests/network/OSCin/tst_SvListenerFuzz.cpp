@@ -36,7 +36,7 @@ QList<QByteArray> corpus()
         message("/sorvan/ctrl/curve/add/end", ",b", {}),
     };
     // ",b" above carries no blob yet: give it one.
-    c.last() += bigEndian(2) + QByteArray("ab", 4);
+    c.last() += bigEndian(2) + QByteArray("ab\0\0", 4);
     QList<QByteArray> bundles;
     bundles << bundle({c[1], c[2], c[3]});
     bundles << bundle({c[0], bundle({c[4], c[5]}), c[6]});
