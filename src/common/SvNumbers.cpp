@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace SvNumbers {
 
@@ -46,6 +47,23 @@ QString formatFixed6(double value)
     char buf[400];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
     return QString::fromLatin1(buf, int(res.ptr - buf));
+}
+
+QString formatFixed4(double value)
+{
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
+    return QString::fromLatin1(buf, int(res.ptr - buf));
+}
+
+int truncToInt(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double cut = std::trunc(value);
+    if (cut < double(INT32_MIN) || cut > double(INT32_MAX))
+        return 0;
+    return int(cut);
 }
 
 QString formatInt(int value)

@@ -17,5 +17,10 @@ QString formatDouble(double value);
 QString formatInt(int value);
 // printf("%f"): six decimals, full stop, whatever the locale.
 QString formatFixed6(double value);
+// printf("%.4f"): four decimals, full stop, whatever the locale.
+QString formatFixed4(double value);
+
+// Cuts toward zero; 0 for a value that is not finite or lies outside 32 bits.
+int truncToInt(double value);
 
 } // namespace SvNumbers

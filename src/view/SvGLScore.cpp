@@ -175,6 +175,13 @@ SvScheduler *SvGLScore::scheduler() const
     return m_scheduler.get();
 }
 
+SvObjectRows *SvGLScore::objectRows() const
+{
+    if (m_objectRows)
+        return m_objectRows;
+    return m_controlCenter;
+}
+
 SvPrompts &SvGLScore::prompts() const
 {
     return m_mainWindow->prompts();

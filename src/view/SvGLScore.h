@@ -67,6 +67,10 @@ public:
     QWidget *widget() override { return this; }
     SvScheduler *scheduler() const override;
     SvControlCenter *controlCenter() const override { return m_controlCenter; }
+    // Every row operation goes through these rows: the control center unless
+    // a test set others (null restores it).
+    SvObjectRows *objectRows() const;
+    void setObjectRows(SvObjectRows *rows) { m_objectRows = rows; }
     SvObject *selectedObject() const override { return m_selected; }
     SvPoint mousePosition() const override { return m_mousePoint; }
     bool isPlaying() const override;
@@ -182,8 +186,6 @@ public:
     // One processUDPMessage call handles at most this many datagrams or
     // milliseconds, then returns; readyRead comes again for the rest.
     void setOscInBudget(int datagrams, int milliseconds);
-    // Stand-in until the tool windows land: the rows the handlers keep true.
-    void setObjectRows(SvObjectRows *rows) { m_objectRows = rows; }
 
 private:
     void oscRefreshRow(int32_t kind, int32_t ID);
@@ -191,7 +193,6 @@ private:
     SvOscCurveCollection m_oscCurve;
     int m_oscInBudgetDatagrams = 500;
     int m_oscInBudgetMs = 10;
-    SvObjectRows *m_objectRows = nullptr;
 
 public:
     // End of OSC command handlers.
@@ -463,6 +464,7 @@ private:
 
     SvObjectEditor *m_objectEditor = nullptr;
     SvControlCenter *m_controlCenter = nullptr;
+    SvObjectRows *m_objectRows = nullptr;
     SvTime *m_widthEditor = nullptr;
     SvTime *m_speedEditor = nullptr;
     std::unique_ptr<SvViewToolHost> m_toolHost;

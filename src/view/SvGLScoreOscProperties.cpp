@@ -66,14 +66,14 @@ int tempoHundredths(float value)
 
 void SvGLScore::oscRefreshRow(int32_t kind, int32_t ID)
 {
-    if (m_objectRows)
-        m_objectRows->refreshObjectRow(kind, ID);
+    if (SvObjectRows *rows = objectRows())
+        rows->refreshObjectRow(kind, ID);
 }
 
 void SvGLScore::oscAddRow(int32_t kind, int32_t ID)
 {
-    if (m_objectRows)
-        m_objectRows->addOrRemoveObjectRow(kind, true, ID);
+    if (SvObjectRows *rows = objectRows())
+        rows->addOrRemoveObjectRow(kind, true, ID);
 }
 
 void SvGLScore::oscTempo(float factor)

@@ -19,3 +19,8 @@ QColor SvPrompts::chooseColor(QWidget *parent, const QColor &initial)
 {
     return QColorDialog::getColor(initial, parent);
 }
+
+QColor SvPrompts::chooseColor()
+{
+    return chooseColor(nullptr, QColor(Qt::white));
+}

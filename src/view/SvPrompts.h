@@ -18,4 +18,7 @@ public:
     virtual void warning(QWidget *parent, const QString &title, const QString &text);
     // The colour chooser; an invalid colour when it is cancelled.
     virtual QColor chooseColor(QWidget *parent, const QColor &initial);
+    // The colour chooser as the tool windows and the colour commands open it:
+    // starting from white, without a parent.
+    QColor chooseColor();
 };

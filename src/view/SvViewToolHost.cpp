@@ -93,10 +93,11 @@ void SvViewToolHost::assignTimeline(const SvTimeState *states, int count, bool s
 
 QColor SvViewToolHost::chooseColor()
 {
-    return m_view.prompts().chooseColor(&m_view, QColor(Qt::white));
+    return m_view.prompts().chooseColor();
 }
 
 void SvViewToolHost::warning(const QString &title, const QString &text)
 {
-    m_view.prompts().warning(&m_view, title, text);
+    // An information box with one OK button, as the about box is built.
+    m_view.prompts().about(&m_view, title, text);
 }

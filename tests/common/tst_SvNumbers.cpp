@@ -21,6 +21,10 @@ private slots:
     void formatFixed6_data();
     void formatFixed6();
     void formatIgnoresLocale();
+    void formatFixed4_data();
+    void formatFixed4();
+    void truncToInt_data();
+    void truncToInt();
 };
 
 void tst_SvNumbers::toFloat_data()
@@ -133,9 +137,54 @@ void tst_SvNumbers::formatIgnoresLocale()
     QCOMPARE(SvNumbers::formatFloat(1.5f), QStringLiteral("1.5"));
     QCOMPARE(SvNumbers::toFloat(QStringLiteral("1.5")), 1.5f);
     QCOMPARE(SvNumbers::formatFixed6(0.5), QStringLiteral("0.500000"));
+    QCOMPARE(SvNumbers::formatFixed4(0.5), QStringLiteral("0.5000"));
 
     std::setlocale(LC_NUMERIC, oldName.constData());
     QLocale::setDefault(saved);
+}
+
+void tst_SvNumbers::formatFixed4_data()
+{
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("one") << 1.0;
+    QTest::newRow("rounds half up") << double(1.23456f);
+    QTest::newRow("negative") << -0.25;
+    QTest::newRow("negative zero") << -0.0;
+    QTest::newRow("large") << 3.4e38;
+    QTest::newRow("tiny") << 1e-9;
+}
+
+void tst_SvNumbers::formatFixed4()
+{
+    QFETCH(double, value);
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.4f", value);
+    QCOMPARE(SvNumbers::formatFixed4(value), QString::fromLatin1(buf));
+}
+
+void tst_SvNumbers::truncToInt_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("fraction") << 1980.9 << 1980;
+    QTest::newRow("negative fraction") << -2.7 << -2;
+    QTest::newRow("largest int") << 2147483647.0 << 2147483647;
+    QTest::newRow("just past largest") << 2147483648.0 << 0;
+    QTest::newRow("smallest int") << -2147483648.0 << int(-2147483647 - 1);
+    QTest::newRow("just past smallest") << -2147483649.0 << 0;
+    QTest::newRow("cut back into range") << 2147483647.9 << 2147483647;
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << 0;
+    QTest::newRow("inf") << std::numeric_limits<double>::infinity() << 0;
+    QTest::newRow("float max") << double(std::numeric_limits<float>::max()) << 0;
+}
+
+void tst_SvNumbers::truncToInt()
+{
+    QFETCH(double, value);
+    QFETCH(int, expected);
+    QCOMPARE(SvNumbers::truncToInt(value), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_SvNumbers)

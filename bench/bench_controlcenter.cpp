@@ -1,0 +1,333 @@
+// The control center on the score-file benchmark's score: 10,000 objects,
+// 2,500 of each kind. Runs offscreen.
+
+#include "SvControlCenter.h"
+#include "SvCursor.h"
+#include "SvCurve.h"
+#include "SvEditLock.h"
+#include "SvScheduler.h"
+#include "SvScore.h"
+#include "SvScoreHost.h"
+#include "SvToolHost.h"
+#include "SvTraject.h"
+#include "SvTrigger.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int perKind = 2500;
+constexpr int pointsPerCurve = 20;
+
+SvColor color(int r, int g, int b)
+{
+    return SvColor{0, QColor(r, g, b, 255)};
+}
+
+// The same score as bench_scorefile's: curves of 20 points, half of them
+// splines; every trajectory carries one cursor.
+std::unique_ptr<SvScore> generateScore(int count = perKind, bool allSplines = false)
+{
+    auto score = std::make_unique<SvScore>(QStringLiteral("bench"), 1, 1000, 500);
+    for (int i = 0; i < count; ++i) {
+        const float x = float(i % 100) * 10.0f;
+        const float y = float(i / 100) * 20.0f;
+
+        QVector<SvPoint> points;
+        for (int p = 0; p < pointsPerCurve; ++p)
+            points.append(SvPoint{p, float(p) * 0.5f, float((p * 7 + i) % 11), 0.0f});
+        SvCurve *curve = score->addCurve(SvPoint{0, x, y, 0.0f}, i, i, i % 7, i % 3,
+                                         QStringLiteral("curve %1").arg(i), color(0, 200, 0),
+                                         color(255, 255, 0), points, pointsPerCurve, 0.0f, 10.0f,
+                                         1.0f, 0.0f, 20, QStringLiteral("localhost"), 1979);
+        curve->setDrawType(allSplines || i % 2 ? SplinesDraw : LinesDraw);
+        if (allSplines)
+            continue;
+
+        SvTraject *traject = nullptr;
+        if (i % 2) {
+            traject = score->addTraject(SvPoint{0, x, y, 0.0f}, i, i, 0, i % 3,
+                                        QStringLiteral("circle %1").arg(i), color(255, 0, 0),
+                                        CircleShape);
+            traject->setCircle(SvCircle{3.0f, SvPoint{0, x, y, 0.0f}});
+        } else {
+            traject = score->addTraject(SvPoint{0, x, y, 0.0f}, i, i, 0, i % 3,
+                                        QStringLiteral("line %1").arg(i), color(255, 0, 0),
+                                        LineShape);
+            traject->setLine(SvPoint{0, x, y, 0.0f}, SvPoint{0, x + 8.0f, y + 3.0f, 0.0f});
+            traject->setOrientation(FreeOrientation);
+        }
+        traject->updateBounds(traject->position(), 1.0f);
+
+        score->addCursor(SvPoint{0, x, y, 0.0f}, i, i, traject, 0, i % 3,
+                         QStringLiteral("cursor %1").arg(i), color(0, 0, 255), i % 3 != 0,
+                         i % 3, 1.0f, 0.0f, traject->length());
+
+        score->addTrigger(SvPoint{0, x + 5.0f, y + 1.0f, 0.0f}, i, i, 0, i % 3,
+                          QStringLiteral("trigger %1").arg(i), color(255, 255, 255),
+                          QStringLiteral("localhost"), 1979, i);
+    }
+    score->updateNextIDs();
+    return score;
+}
+
+// The view as the control center needs it: a score and an unstarted
+// scheduler; every other call does nothing.
+class BenchHost : public SvToolHost, public SvScoreHost
+{
+public:
+    explicit BenchHost(std::unique_ptr<SvScore> score)
+        : m_score(std::move(score))
+        , m_scheduler(std::make_unique<SvScheduler>(this))
+    {
+    }
+
+    SvScore *score() const override { return m_score.get(); }
+    SvScheduler *scheduler() const override { return m_scheduler.get(); }
+    void loadStatsAndBounds() override {}
+    void removeObject(SvObject *) override {}
+    void clearCursorParent() override {}
+    void setNewCurveDrawType(int) override {}
+    void addTrigger(SvPoint, int32_t, int32_t, int32_t, int32_t, const QString &, SvColor,
+                    const QString &, int32_t, int32_t) override
+    {
+    }
+    void addTraject(SvPoint, int32_t, int32_t, int32_t, int32_t, const QString &, SvColor, int,
+                    int, float) override
+    {
+    }
+    void addRandomCurve(SvPoint, int32_t, int32_t, int32_t, int32_t, const QString &, SvColor,
+                        SvColor, int32_t, float, float, int32_t, float, float, float, int32_t,
+                        const QString &, int32_t) override
+    {
+    }
+    void beginDrawnCurve(SvPoint, int32_t, int32_t, int32_t, int32_t, const QString &, SvColor,
+                         SvColor, float, float, float, int32_t, const QString &,
+                         int32_t) override
+    {
+    }
+    void addCursorFromEditor(SvPoint, int32_t, int32_t, int32_t, int32_t, const QString &,
+                             SvColor, bool, int32_t, float, float, float, float) override
+    {
+    }
+    void assignTimeline(const SvTimeState *, int, bool) override {}
+    QColor chooseColor() override { return QColor(); }
+    void warning(const QString &, const QString &) override {}
+
+private:
+    std::unique_ptr<SvScore> m_score;
+    std::unique_ptr<SvScheduler> m_scheduler;
+};
+
+BenchHost &sharedHost()
+{
+    static BenchHost host(generateScore());
+    return host;
+}
+
+const QString &scoreFile()
+{
+    static QTemporaryDir dir;
+    static const QString name = [] {
+        const QString fileName = dir.filePath(QStringLiteral("bench.xml"));
+        generateScore()->writeFile(fileName);
+        return fileName;
+    }();
+    return name;
+}
+
+class QuietStdout
+{
+public:
+    QuietStdout()
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        if (FILE *null = std::fopen("/dev/null", "w")) {
+            ::dup2(::fileno(null), STDOUT_FILENO);
+            std::fclose(null);
+        }
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+    }
+
+private:
+    int m_saved = -1;
+};
+
+void loadScoreFile(benchmark::State &state)
+{
+    const QString name = scoreFile();
+    QuietStdout quiet;
+    for (auto _ : state) {
+        SvScore score(name);
+        benchmark::DoNotOptimize(score.env().nbCurves);
+    }
+}
+
+void construction(benchmark::State &state)
+{
+    BenchHost &host = sharedHost();
+    for (auto _ : state) {
+        auto cc = std::make_unique<SvControlCenter>(host, nullptr);
+        benchmark::DoNotOptimize(cc->table(0)->rowCount());
+        // Tearing down 7,500 choice boxes is not construction.
+        state.PauseTiming();
+        cc.reset();
+        state.ResumeTiming();
+    }
+}
+
+// A control center shown on the given tab, or hidden.
+std::unique_ptr<SvControlCenter> centerFor(bool shown, int tab)
+{
+    auto cc = std::make_unique<SvControlCenter>(sharedHost(), nullptr);
+    cc->tabWidget()->setCurrentIndex(tab);
+    if (shown) {
+        cc->show();
+        QApplication::processEvents();
+    }
+    return cc;
+}
+
+void refreshOneRow(benchmark::State &state)
+{
+    const bool shown = state.range(0) != 0;
+    const int kind = int(state.range(1));
+    const auto cc = centerFor(shown, kind);
+    SvScore *score = sharedHost().score();
+    int i = 0;
+    for (auto _ : state) {
+        const int id = (i++ * 37) % perKind;
+        // A name that changes length, as OSC property commands do.
+        if (kind == TriggerObject)
+            score->trigger(id)->setName(QStringLiteral("trigger %1 %2").arg(id).arg(i));
+        cc->refreshObjectRow(kind, id);
+    }
+}
+
+void repeatedAdd(benchmark::State &state)
+{
+    const bool shown = state.range(0) != 0;
+    const auto cc = centerFor(shown, TriggerObject);
+    int i = 0;
+    for (auto _ : state)
+        cc->addOrRemoveObjectRow(TriggerObject, true, (i++ * 37) % perKind);
+}
+
+void thousandRefreshesThenShow(benchmark::State &state)
+{
+    SvScore *score = sharedHost().score();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto cc = std::make_unique<SvControlCenter>(sharedHost(), nullptr);
+        cc->tabWidget()->setCurrentIndex(TriggerObject);
+        state.ResumeTiming();
+        for (int i = 0; i < 1000; ++i) {
+            const int id = (i * 37) % perKind;
+            score->trigger(id)->setName(QStringLiteral("renamed trigger %1").arg(i));
+            cc->refreshObjectRow(TriggerObject, id);
+        }
+        cc->show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        cc.reset();
+        state.ResumeTiming();
+    }
+}
+
+// One Style choice over 1,000 spline curves while another thread keeps
+// asking for the edit lock, as the playback thread does each step: the
+// longest wait it sees bounds the longest hold.
+void styleChange(benchmark::State &state)
+{
+    BenchHost host(generateScore(1000, true));
+    SvControlCenter cc(host, nullptr);
+    auto *first = qobject_cast<QComboBox *>(cc.table(CurveObject)->cellWidget(0, 6));
+    std::atomic<bool> stop = false;
+    std::atomic<long long> longestWaitNs = 0;
+    std::thread prober([&] {
+        while (!stop.load()) {
+            const auto t0 = std::chrono::steady_clock::now();
+            {
+                SvEditLock lock(*host.scheduler());
+            }
+            const long long waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now() - t0)
+                                         .count();
+            long long seen = longestWaitNs.load();
+            while (waited > seen && !longestWaitNs.compare_exchange_weak(seen, waited)) {
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    });
+    // Lines to splines and back: every pass rebuilds every spline.
+    int index = 0;
+    for (auto _ : state) {
+        index = 1 - index;
+        first->setCurrentIndex(index);
+    }
+    stop = true;
+    prober.join();
+    state.counters["longest_lock_wait_us"] = double(longestWaitNs.load()) / 1000.0;
+
+    // What the sweep does under the lock for one curve, timed curve by curve.
+    long long longestHoldNs = 0;
+    for (int32_t id : host.score()->curveIDs()) {
+        SvCurve *curve = host.score()->curve(id);
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            SvEditLock lock(*host.scheduler());
+            curve->setDrawType(SplinesDraw);
+            curve->updateSplineRange();
+        }
+        longestHoldNs = std::max<long long>(
+            longestHoldNs, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now() - t0)
+                               .count());
+    }
+    state.counters["longest_hold_us"] = double(longestHoldNs) / 1000.0;
+}
+
+} // namespace
+
+BENCHMARK(loadScoreFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(construction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(refreshOneRow)
+    ->ArgsProduct({{0, 1}, {CurveObject, CursorObject, TriggerObject}})
+    ->ArgNames({"shown", "kind"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(repeatedAdd)->Arg(0)->Arg(1)->ArgName("shown")->Unit(benchmark::kMicrosecond);
+BENCHMARK(thousandRefreshesThenShow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(styleChange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,238 @@
+// The tool windows on a real score view.
+
+#include "Sv3DRender.h"
+#include "SvControlCenter.h"
+#include "SvPainter.h"
+#include "SvTime.h"
+#include "SvViewFixture.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace SvFixture;
+using namespace SvViewFixture;
+
+namespace {
+
+class RecordingRows : public SvObjectRows
+{
+public:
+    void refreshObjectRow(int kind, int id) override { calls.append({0, kind, id}); }
+    void addOrRemoveObjectRow(int kind, bool add, int id) override
+    {
+        calls.append({add ? 1 : 2, kind, id});
+    }
+    void updateTabTitles() override { calls.append({3, -1, -1}); }
+
+    QList<QList<int>> calls;
+};
+
+// Two circles with two cursors each, a trigger on every circle's path and
+// two spline curves; OSC output to loopback on.
+QString writePlayingScore(const QTemporaryDir &dir)
+{
+    SvScore score(QStringLiteral("play"), 0, 20, 10);
+    SvEnv env = score.env();
+    env.oscOutMode = true;
+    env.broadcastMode = false;
+    score.setEnv(env);
+    for (int i = 0; i < 2; ++i) {
+        SvTraject *circle = addCircle(score, i, pt(5 + 8 * i, 5), 2.0f);
+        addCursor(score, 2 * i, circle, true, RepeatMode, 0.5f, 0.0f, circle->length());
+        addCursor(score, 2 * i + 1, circle, false, FwdBckwdMode, 0.5f, 1.0f, circle->length());
+        addTrigger(score, i, 7 + 8 * i, 5);
+        const QVector<SvPoint> points{SvPoint{0, 0, 0.2f, 0}, SvPoint{1, 1, 0.8f, 0},
+                                      SvPoint{2, 2, 0.4f, 0}};
+        SvCurve *curve = score.addCurve(pt(2, 2 + 3 * i), i, i, 0, 0, QStringLiteral("c"), white,
+                                        white, points, 3, 0.0f, 1.0f, 1.0f, 0.0f, 5,
+                                        QStringLiteral("127.0.0.1"), 9);
+        curve->setDrawType(SplinesDraw);
+    }
+    score.updateNextIDs();
+    const QString fileName = dir.filePath(QStringLiteral("play.xml"));
+    return score.writeFile(fileName) ? fileName : QString();
+}
+
+} // namespace
+
+class tst_SvToolWindowsView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void objectRowsSeam();
+    void colourPromptStartsFromWhite();
+    void threeDWindow();
+    void tablesFilledFromTheOpenedScore();
+    void profileApplyWithoutContextMenu();
+    void profileApplyGivesTheContextCursorACopy();
+    void cellEditsWhilePlaying();
+};
+
+void tst_SvToolWindowsView::objectRowsSeam()
+{
+    SvRecordingHost host;
+    auto view = newView(host);
+    QCOMPARE(view->objectRows(), static_cast<SvObjectRows *>(view->controlCenter()));
+    RecordingRows rows;
+    view->setObjectRows(&rows);
+    QCOMPARE(view->objectRows(), static_cast<SvObjectRows *>(&rows));
+    view->objectRows()->addOrRemoveObjectRow(TriggerObject, true, 4);
+    QCOMPARE(rows.calls, QList<QList<int>>({{1, TriggerObject, 4}}));
+    view->setObjectRows(nullptr);
+    QCOMPARE(view->objectRows(), static_cast<SvObjectRows *>(view->controlCenter()));
+}
+
+void tst_SvToolWindowsView::colourPromptStartsFromWhite()
+{
+    struct Prompts : SvPrompts {
+        QColor chooseColor(QWidget *parent, const QColor &initial) override
+        {
+            parents.append(parent);
+            initials.append(initial);
+            return QColor(9, 8, 7);
+        }
+        QList<QWidget *> parents;
+        QList<QColor> initials;
+    } prompts;
+    SvPrompts &seam = prompts;
+    QCOMPARE(seam.chooseColor(), QColor(9, 8, 7));
+    QCOMPARE(prompts.parents, QList<QWidget *>({nullptr}));
+    QCOMPARE(prompts.initials, QList<QColor>({QColor(Qt::white)}));
+}
+
+// Nothing creates it; its one slot does nothing.
+void tst_SvToolWindowsView::threeDWindow()
+{
+    Sv3DRender window(nullptr);
+    QVERIFY(window.metaObject()->indexOfSlot("languageChange()") >= 0);
+    QVERIFY(QMetaObject::invokeMethod(&window, "languageChange"));
+    QVERIFY(window.children().isEmpty());
+}
+
+void tst_SvToolWindowsView::tablesFilledFromTheOpenedScore()
+{
+    QTemporaryDir dir;
+    SvStdoutCapture out;
+    SvRecordingHost host;
+    auto view = openView(host, writePlayingScore(dir));
+    SvControlCenter *cc = view->controlCenter();
+    QCOMPARE(cc->table(CurveObject)->rowCount(), 2);
+    QCOMPARE(cc->table(TrajectObject)->rowCount(), 2);
+    QCOMPARE(cc->table(CursorObject)->rowCount(), 4);
+    QCOMPARE(cc->table(TriggerObject)->rowCount(), 2);
+    QCOMPARE(cc->table(CursorObject)->item(3, 5)->text(), QStringLiteral("1"));
+    QCOMPARE(cc->parent(), view.get());
+}
+
+// Apply before any context menu was opened: no cursor, nothing assigned.
+void tst_SvToolWindowsView::profileApplyWithoutContextMenu()
+{
+    QTemporaryDir dir;
+    SvStdoutCapture out;
+    SvRecordingHost host;
+    auto view = openView(host, writePlayingScore(dir));
+    QVERIFY(view->contextCursor() == nullptr);
+    SvTime *editor = view->speedEditor();
+    editor->addButton()->click();
+    editor->addButton()->click();
+    editor->applyButton()->click();
+    for (int32_t id : view->score()->cursorIDs())
+        QCOMPARE(view->score()->cursor(id)->nbSpeedStates(), 0);
+}
+
+void tst_SvToolWindowsView::profileApplyGivesTheContextCursorACopy()
+{
+    QTemporaryDir dir;
+    SvStdoutCapture out;
+    SvRecordingHost host;
+    auto view = openView(host, writePlayingScore(dir));
+    SvCursor *cursor = view->score()->cursor(1);
+    view->setContextCursor(cursor);
+
+    SvTime *width = view->widthEditor();
+    for (int i = 0; i < 3; ++i)
+        width->addButton()->click();
+    width->stateTable()->item(1, 6)->setText(QStringLiteral("2500"));
+    width->applyButton()->click();
+    QCOMPARE(cursor->nbWidthStates(), 3);
+    QCOMPARE(cursor->widthStates()[1].duration, 2500.0f);
+    QCOMPARE(cursor->nbSpeedStates(), 0);
+
+    width->addButton()->click();
+    width->stateTable()->item(1, 6)->setText(QStringLiteral("1"));
+    QCOMPARE(cursor->nbWidthStates(), 3);
+    QCOMPARE(cursor->widthStates()[1].duration, 2500.0f);
+}
+
+// A few thousand user edits, with their sweeps, while the score plays and
+// sends to loopback: clean under the sanitizers, still playing.
+void tst_SvToolWindowsView::cellEditsWhilePlaying()
+{
+    if (!svLoopbackOnly())
+        QSKIP("sends OSC: runs only inside the loopback-only namespace");
+    QTemporaryDir dir;
+    SvStdoutCapture out;
+    SvRecordingHost host;
+    auto view = openView(host, writePlayingScore(dir));
+    SvControlCenter *cc = view->controlCenter();
+    QTableWidget *curves = cc->table(CurveObject);
+    QTableWidget *cursors = cc->table(CursorObject);
+    QTableWidget *triggers = cc->table(TriggerObject);
+
+    view->togglePlayback();
+    QVERIFY(view->isPlaying());
+    for (int i = 0; i < 3000; ++i) {
+        const int row = i % 2;
+        const QString n = QString::number(i % 50);
+        switch (i % 10) {
+        case 0:
+            cursors->item(2 * row, 6)->setText(QString::number(0.5 + (i % 7) * 0.25));
+            break;
+        case 1:
+            cursors->item(2 * row + 1, 7)->setText(n);
+            break;
+        case 2:
+            curves->item(row, 7)->setText(QString::number(-0.01 * (i % 30)));
+            break;
+        case 3:
+            curves->item(row, 8)->setText(QString::number(0.5 + 0.01 * (i % 90)));
+            break;
+        case 4:
+            qobject_cast<QComboBox *>(curves->cellWidget(row, 6))->setCurrentIndex((i / 10) % 2);
+            break;
+        case 5:
+            qobject_cast<QComboBox *>(cursors->cellWidget(i % 4, 8))
+                ->setCurrentIndex((i / 10) % 2);
+            break;
+        case 6:
+            qobject_cast<QComboBox *>(cursors->cellWidget(i % 4, 9))
+                ->setCurrentIndex((i / 10) % 3);
+            break;
+        case 7:
+            triggers->item(row, 6)->setText(QString::number(9 + i % 3));
+            break;
+        case 8:
+            triggers->item(row, 4)->setText(QString::number(i % 2));
+            cursors->item(i % 4, 4)->setText(QString::number((i / 2) % 2));
+            break;
+        default:
+            curves->item(row, 10)->setText(QStringLiteral("9.5"));
+            triggers->item(row, 7)->setText(n);
+            break;
+        }
+        if (i % 20 == 0)
+            QTest::qWait(1);
+    }
+    QVERIFY(view->isPlaying());
+    QVERIFY(view->scheduler()->time() > 0.0f);
+    QCOMPARE(view->score()->curve(0)->port(), 9);
+    view->stopPlayback();
+    QTRY_VERIFY(!view->scheduler()->isRunning());
+}
+
+QTEST_MAIN(tst_SvToolWindowsView)
+#include "tst_SvToolWindowsView.moc"
