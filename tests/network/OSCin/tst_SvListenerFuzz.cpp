@@ -1,4 +1,5 @@
 #include "SvListener.h"
+#include "SvOscAddressTable.h"
 #include "SvOscTestSupport.h"
 
 #include <QTest>
@@ -159,6 +160,26 @@ uint32_t envNumber(const char *name, uint32_t fallback)
     return ok ? n : fallback;
 }
 
+// For a single message that reached the target: its address is a table
+// entry's, and its type tags are exactly the entry's (or it reads none).
+bool exactTypes(const QByteArray &d)
+{
+    const int addressEnd = d.indexOf('\0');
+    if (addressEnd < 0)
+        return false;
+    const QByteArray address = d.left(addressEnd);
+    const SvOscEntry *entry = SvOscAddressTable::find(address.constData());
+    if (!entry)
+        return false;
+    if (!entry->types)
+        return true;
+    const int tagsAt = (addressEnd + 4) & ~3;
+    const int tagsEnd = d.indexOf('\0', tagsAt);
+    if (tagsAt >= d.size() || d[tagsAt] != ',' || tagsEnd < 0)
+        return qstrlen(entry->types) == 0;
+    return d.mid(tagsAt + 1, tagsEnd - tagsAt - 1) == QByteArray(entry->types);
+}
+
 } // namespace
 
 class tst_SvListenerFuzz : public QObject
@@ -187,11 +208,15 @@ void tst_SvListenerFuzz::randomAndMutatedDatagrams()
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
     int64_t calls = 0;
+    int64_t wrongTypes = 0;
     {
         SvWatchdog watchdog(std::chrono::milliseconds(2000));
         for (uint32_t n = 0; n < count; ++n) {
             const QByteArray d = fuzzer.next();
+            const int64_t before = target.count;
             listener.receiveDatagram(guarded.place(d), std::size_t(d.size()));
+            if (target.count == before + 1 && !d.startsWith('#') && !exactTypes(d))
+                ++wrongTypes;
             watchdog.tick();
         }
         calls = target.count;
@@ -206,6 +231,7 @@ void tst_SvListenerFuzz::randomAndMutatedDatagrams()
 
     qInfo("%lld calls reached the target", static_cast<long long>(calls));
     QVERIFY(!target.nonFinite);
+    QCOMPARE(wrongTypes, 0);
     QVERIFY(calls > 0);
     QCOMPARE(target.count, calls + 1);
 }
