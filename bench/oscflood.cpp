@@ -6,8 +6,11 @@
 // SECONDS (10 by default). Three runs: idle, flooded with the per-call
 // budget, flooded without it. Reports datagrams sent, handled and lost, the
 // receive buffer obtained, the delay of an event posted every 10 ms, and
-// refresh ticks per second. Run under xvfb-run; it enters a private network
-// namespace by itself.
+// refresh ticks per second, and trigger timing as bench/playback_drift
+// measures it: a cursor of its own, on a layer of its own, crosses a trigger
+// every 250 ms, and a loopback receiver timestamps each message against its
+// due time. Run under xvfb-run; it enters a private network namespace by
+// itself.
 
 #include "SvLoopbackNamespace.h"
 
@@ -27,6 +30,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QUdpSocket>
+
+#include <osc/OscReceivedElements.h>
 
 #include <algorithm>
 #include <atomic>
@@ -72,6 +77,11 @@ private:
 
 const SvColor white{0, QColor(255, 255, 255, 255)};
 constexpr int perKind = 250;
+constexpr int timingID = 1000;
+constexpr int timingLayer = 7;
+constexpr int timingTriggers = 40;
+constexpr double timingInterval = 0.25;
+constexpr int timingPort = 47124;
 
 void fill(SvScore &score)
 {
@@ -96,6 +106,20 @@ void fill(SvScore &score)
         score.addTrigger(SvPoint{0, x + 1, y, 0}, i, i, 0, 0, QStringLiteral("g"), white,
                          QStringLiteral("127.0.0.1"), 9, 1);
     }
+    // The timing line: one unit per second, a trigger every 250 ms.
+    const SvPoint start{0, 0.0f, -10.0f, 0.0f};
+    SvTraject *line = score.addTraject(start, timingID, 0, 0, timingLayer, QStringLiteral("timing"),
+                                       white, LineShape);
+    line->setLine(start, SvPoint{0, 12.0f, -10.0f, 0.0f});
+    line->updateBounds(start, 1.0f);
+    SvCursor *cursor = score.addCursor(start, timingID, 0, line, 0, timingLayer,
+                                       QStringLiteral("timing"), white, true, SingleMode, 2.0f,
+                                       0.0f, 12.0f);
+    cursor->setSpeedFactor(1.0f);
+    for (int k = 0; k < timingTriggers; ++k)
+        score.addTrigger(SvPoint{0, float(timingInterval * (k + 1)), -9.5f, 0.0f}, timingID + k, 0,
+                         0, timingLayer, QStringLiteral("timing"), white,
+                         QStringLiteral("127.0.0.1"), timingPort, k);
     score.updateNextIDs();
 }
 
@@ -105,6 +129,9 @@ struct Figures {
     double delayP99 = 0.0;
     double delayMax = 0.0;
     double ticksPerSecond = 0.0;
+    double timingMedian = 0.0;
+    double timingP99 = 0.0;
+    int timingReceived = 0;
 };
 
 double quantile(std::vector<double> v, double q)
@@ -148,8 +175,52 @@ void sender(quint16 port, double seconds, int rate, std::atomic<int64_t> &sent)
     ::close(fd);
 }
 
+// The trigger value of a timing message: its last int argument.
+int lastInt(const char *data, int size)
+{
+    try {
+        const osc::ReceivedPacket packet(data, osc::osc_bundle_element_size_t(size));
+        if (!packet.IsMessage())
+            return -1;
+        const osc::ReceivedMessage message(packet);
+        int value = -1;
+        for (auto arg = message.ArgumentsBegin(); arg != message.ArgumentsEnd(); ++arg)
+            if (arg->IsInt32())
+                value = int(arg->AsInt32Unchecked());
+        return value;
+    } catch (const osc::Exception &) {
+        return -1;
+    }
+}
+
 Figures run(SvGLScore &view, double seconds, int rate, bool flood)
 {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(timingPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        std::perror("timing receiver");
+        std::exit(1);
+    }
+    timeval timeout{0, 100000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::atomic<bool> receiving{true};
+    std::vector<std::pair<int, Clock::time_point>> arrivals;
+    std::thread receiver([&] {
+        char data[1500];
+        while (receiving.load()) {
+            const ssize_t n = ::recv(fd, data, sizeof data, 0);
+            const auto at = Clock::now();
+            if (n > 0)
+                arrivals.emplace_back(lastInt(data, int(n)), at);
+        }
+    });
+    view.resetPlayback();
+    const auto started = Clock::now();
+    view.togglePlayback();
+
     const int64_t handledBefore = view.listener()->datagramsReceived();
     std::vector<double> delays;
     auto last = Clock::now();
@@ -177,12 +248,25 @@ Figures run(SvGLScore &view, double seconds, int rate, bool flood)
     QObject::disconnect(c);
     if (thread.joinable())
         thread.join();
+    view.stopPlayback();
     // Drain what is still waiting.
     QElapsedTimer drain;
     drain.start();
     while (drain.elapsed() < 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    receiving.store(false);
+    receiver.join();
+    ::close(fd);
+    std::vector<double> errors;
+    for (const auto &[value, at] : arrivals)
+        if (value >= 0 && value < timingTriggers)
+            errors.push_back(
+                std::chrono::duration<double, std::milli>(at - started).count()
+                - timingInterval * 1000.0 * (value + 1));
     Figures f;
+    f.timingReceived = int(errors.size());
+    f.timingMedian = quantile(errors, 0.5);
+    f.timingP99 = quantile(errors, 0.99);
     f.sent = sent;
     f.handled = view.listener()->datagramsReceived() - handledBefore;
     f.delayP99 = quantile(delays, 0.99);
@@ -194,9 +278,10 @@ Figures run(SvGLScore &view, double seconds, int rate, bool flood)
 void print(const char *name, const Figures &f)
 {
     std::printf("%-22s sent %9lld  handled %9lld  lost %9lld  event delay p99 %6.2f ms max %6.2f ms"
-                "  refresh %5.1f/s\n",
+                "  refresh %5.1f/s  triggers %d, timing median %6.2f ms p99 %6.2f ms\n",
                 name, static_cast<long long>(f.sent), static_cast<long long>(f.handled),
-                static_cast<long long>(f.sent - f.handled), f.delayP99, f.delayMax, f.ticksPerSecond);
+                static_cast<long long>(f.sent - f.handled), f.delayP99, f.delayMax, f.ticksPerSecond,
+                f.timingReceived, f.timingMedian, f.timingP99);
 }
 
 } // namespace
@@ -212,9 +297,9 @@ int main(int argc, char **argv)
     fill(*view.score());
     SvEnv env = view.score()->env();
     env.inPort = 0;
-    env.oscOutMode = false;
+    env.oscOutMode = true;
     view.score()->setEnv(env);
-    view.scheduler()->setOSCoutMode(false);
+    view.scheduler()->setOSCoutMode(true);
     view.loadStatsAndBounds();
     view.resetPlayback();
     view.resize(795, 504);
@@ -228,7 +313,6 @@ int main(int argc, char **argv)
                                         ->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption)
                                         .toInt(),
                 rate, seconds);
-    view.togglePlayback();
     print("idle", run(view, seconds, rate, false));
     print("flood, budget", run(view, seconds, rate, true));
     view.setOscInBudget(INT_MAX, INT_MAX);
