@@ -44,7 +44,6 @@ void end(Args &args)
     args >> osc::EndMessage;
 }
 
-
 // The calls shared by the per-kind addresses: the entry's kind comes first.
 void callDelete(SvOscTarget &t, int32_t k, Args &a)
 {
