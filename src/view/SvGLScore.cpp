@@ -578,13 +578,13 @@ void SvGLScore::processUDPMessage()
     int handled = 0;
     // A command may switch the input off meanwhile.
     while (m_oscInSocket && m_oscInSocket->hasPendingDatagrams()) {
-        if (handled >= m_oscInBudgetDatagrams || elapsed.elapsed() >= m_oscInBudgetMs)
-            break;
         const QNetworkDatagram datagram = m_oscInSocket->receiveDatagram();
         if (!datagram.isValid())
             break;
-        ++handled;
         const QByteArray data = datagram.data();
         m_listener->receiveDatagram(data.constData(), std::size_t(data.size()));
+        // Checked after each datagram, so every call makes progress.
+        if (++handled >= m_oscInBudgetDatagrams || elapsed.elapsed() >= m_oscInBudgetMs)
+            break;
     }
 }

@@ -183,8 +183,9 @@ public:
     const SvOscCurveCollection &oscCurveCollection() const { return m_oscCurve; }
     // The port the input is bound to, 0 while it is closed or unbound.
     quint16 oscInPort() const;
-    // One processUDPMessage call handles at most this many datagrams or
-    // milliseconds, then returns; readyRead comes again for the rest.
+    // One processUDPMessage call handles at least one datagram and at most
+    // this many or this many milliseconds, then returns; readyRead comes
+    // again for the rest. 500 and 10 by default.
     void setOscInBudget(int datagrams, int milliseconds);
 
 private:

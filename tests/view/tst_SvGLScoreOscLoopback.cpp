@@ -114,6 +114,7 @@ private slots:
     void freezingBundleThenACommand();
     void portAboveSixteenBitsAndQuickRebind();
     void receiveBufferIsEnlarged();
+    void backlogDrainsInOrderWithEventsBetween_data();
     void backlogDrainsInOrderWithEventsBetween();
 };
 
@@ -233,10 +234,21 @@ void tst_SvGLScoreOscLoopback::receiveBufferIsEnlarged()
     QVERIFY(obtained > usual);
 }
 
+void tst_SvGLScoreOscLoopback::backlogDrainsInOrderWithEventsBetween_data()
+{
+    QTest::addColumn<int>("datagrams");
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("5 datagrams") << 5 << 1000;
+    // A time budget already spent still handles one datagram per call.
+    QTest::newRow("0 ms") << 1000000 << 0;
+}
+
 void tst_SvGLScoreOscLoopback::backlogDrainsInOrderWithEventsBetween()
 {
+    QFETCH(int, datagrams);
+    QFETCH(int, milliseconds);
     ListeningView v;
-    v.view->setOscInBudget(5, 1000);
+    v.view->setOscInBudget(datagrams, milliseconds);
     constexpr int points = 60;
     const int32_t curveID = v.view->score()->nextCurveID();
     // All sent before the event loop runs: a backlog and nothing more.
