@@ -1,5 +1,9 @@
 # sv_add_test(<name> TIER pure|offscreen|gl SOURCES <files...> LIBS <targets...>)
-# pure: no display at all; offscreen: widgets on the offscreen platform; gl: needs Xvfb.
+# pure: no display at all; offscreen: widgets on the offscreen platform;
+# gl: on a private Xvfb with the xcb platform (scripts/run-gl-test.sh sets the
+# platform and a private runtime directory itself, over what the caller set).
+# Concurrent `xvfb-run -a` runs can pick the same display number, so GL tests
+# hold one lock between them.
 function(sv_add_test name)
   cmake_parse_arguments(T "" "TIER" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIER)
@@ -8,7 +12,13 @@ function(sv_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   if(T_TIER STREQUAL "gl")
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+    set(asan_flag "")
+    if(SORVAN_SANITIZE)
+      set(asan_flag --asan)
+    endif()
+    add_test(NAME ${name}
+             COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-gl-test.sh ${asan_flag} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()

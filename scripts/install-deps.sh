@@ -9,6 +9,7 @@ packages=(
   liboscpack-dev libbenchmark-dev
   liblo-tools libxml2-utils
   xvfb xauth iproute2 util-linux
+  fonts-dejavu-core libgl1-mesa-dri
 )
 
 missing=()

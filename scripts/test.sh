@@ -28,6 +28,8 @@ fi
 
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
+# Widget tests without GL; the GL tests switch to xcb on a private Xvfb
+# themselves (scripts/run-gl-test.sh).
 export QT_QPA_PLATFORM=offscreen
 
 build() {

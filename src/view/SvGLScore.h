@@ -394,6 +394,33 @@ private:
     void cameraViewReset();
 
     // Drawing (SvGLScoreDraw.cpp)
+    // Every routine draws through the sink of the frame; none calls GL itself.
+    friend class tst_SvGLScoreDraw;
+    SvColor objectColor(const SvObject &object) const;
+    // length / (zoomX * divisor), a length of 0 or less counting as 1.
+    float sizeForZoom(double divisor) const;
+    void drawGrid(SvDrawSink &sink);
+    void drawTexts(SvDrawSink &sink, bool pointPreview);
+    void drawInfoTexts(SvDrawSink &sink, const QFont &font);
+    void drawSelectedTexts(SvDrawSink &sink, const QFont &title, const QFont &font);
+    void drawTriggers(SvDrawSink &sink);
+    void drawTrajects(SvDrawSink &sink);
+    void drawCurves(SvDrawSink &sink);
+    void drawCursors(SvDrawSink &sink, int trajectID, int shape);
+    void drawRectOutline(SvDrawSink &sink, SvPoint p1, SvPoint p2);
+    void drawCurveRect(SvDrawSink &sink, SvPoint p1, SvPoint p2);
+    void drawCenterCross(SvDrawSink &sink, SvPoint c, float half);
+    void drawSegment(SvDrawSink &sink, SvPoint a, SvPoint b, SvColor color);
+    void drawTriggerGlyph(SvDrawSink &sink, float x, float y, float z, SvColor color);
+    void drawCursorGlyph(SvDrawSink &sink, float x, float y, float z, float width, SvColor color,
+                         bool mirrored);
+    void drawCircle(SvDrawSink &sink, float radius, float x, float y, float z, int mode,
+                    SvColor color);
+    void drawZoneSegment(SvDrawSink &sink, SvPoint a, SvPoint b, float thickness);
+    // The last mouse position in widget pixels, taken at the start of every
+    // frame; the texts beside the mouse are placed from it.
+    int32_t m_textAnchorX = 0;
+    int32_t m_textAnchorY = 0;
     // End of drawing.
 
     // OSC input: the socket exists exactly while m_oscInOpen; it may be

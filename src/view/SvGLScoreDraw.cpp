@@ -1,9 +1,804 @@
 #include "SvGLScore.h"
 
-void SvGLScore::paintGL()
+#include "SvDrawSink.h"
+#include "SvGLDrawSink.h"
+#include "SvTextLayer.h"
+
+#include "SvCursor.h"
+#include "SvCurve.h"
+#include "SvEditLock.h"
+#include "SvScheduler.h"
+#include "SvScore.h"
+#include "SvTraject.h"
+#include "SvTrigger.h"
+
+#include <QFont>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+constexpr SvRgba white{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr SvRgba workspaceOutline{1.0f, 1.0f, 1.0f, 0.4f};
+constexpr SvRgba originCross{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr SvRgba zoomBandColor{1.0f, 0.7f, 0.0f, 0.8f};
+constexpr SvRgba measureColor{1.0f, 0.5f, 0.0f, 1.0f};
+constexpr SvRgba centerCrossColor{1.0f, 1.0f, 1.0f, 0.15f};
+constexpr SvRgba curveCenterLine{0.8f, 0.7f, 0.2f, 0.4f};
+constexpr SvRgba valueZeroLine{1.0f, 1.0f, 1.0f, 0.2f};
+constexpr SvRgba valueRect{1.0f, 1.0f, 1.0f, 0.4f};
+constexpr SvRgba editSquare{0.8f, 0.8f, 0.8f, 1.0f};
+constexpr SvRgba pickedEditSquare{1.0f, 0.0f, 0.0f, 1.0f};
+
+// A frame draws at most this many grid lines and as many snap points; past
+// it the lines would cover the view many times over and stall the GUI.
+constexpr int64_t gridBound = 100000;
+
+void square(SvDrawSink &sink, float x, float y, float half)
 {
+    sink.begin(SvPrimitive::Quads);
+    sink.vertex(x - half, y - half, 0.0f);
+    sink.vertex(x + half, y - half, 0.0f);
+    sink.vertex(x + half, y + half, 0.0f);
+    sink.vertex(x - half, y + half, 0.0f);
+    sink.end();
 }
 
-void SvGLScore::drawFrame(SvDrawSink &)
+QString number(float value)
 {
+    return QString::number(static_cast<double>(value), 'g', 6);
+}
+
+// Grid indices k * step (k from 0) that lie within [low, high] hundredths and
+// within [0, limit]; empty when none does.
+struct GridRange {
+    int64_t first = 0;
+    int64_t count = 0;
+};
+
+GridRange gridRange(int64_t step, int64_t limit, double low, double high)
+{
+    if (limit < 0)
+        return {};
+    int64_t firstIndex = 0;
+    int64_t lastIndex = limit / step;
+    if (std::isfinite(low) && std::isfinite(high)) {
+        if (high < 0.0 || low > static_cast<double>(limit))
+            return {};
+        if (low > 0.0)
+            firstIndex = static_cast<int64_t>(std::ceil(low / static_cast<double>(step)));
+        if (high < static_cast<double>(limit))
+            lastIndex = std::min(lastIndex, static_cast<int64_t>(std::floor(high / static_cast<double>(step))));
+    }
+    if (lastIndex < firstIndex)
+        return {};
+    return {firstIndex * step, lastIndex - firstIndex + 1};
+}
+
+// Each 8-bit channel / 255; allocates nothing, it runs several times per
+// object and frame.
+SvRgba colorToGL(const SvColor &color)
+{
+    const QColor &c = color.color;
+    return {static_cast<float>(c.red()) / 255.0f, static_cast<float>(c.green()) / 255.0f,
+            static_cast<float>(c.blue()) / 255.0f, static_cast<float>(c.alpha()) / 255.0f};
+}
+
+} // namespace
+
+SvColor SvGLScore::objectColor(const SvObject &object) const
+{
+    if (object.isHighlighted())
+        return m_selectionColor;
+    if (!object.isActive())
+        return m_inactiveColor;
+    return object.color();
+}
+
+float SvGLScore::sizeForZoom(double divisor) const
+{
+    const double length = m_camera.length() > 0 ? m_camera.length() : 1.0;
+    return static_cast<float>(length / (static_cast<double>(m_camera.zoomX()) * divisor));
+}
+
+void SvGLScore::paintGL()
+{
+    SvTextLayer texts;
+    SvGLDrawSink sink(context(), texts);
+    drawFrame(sink);
+    texts.paint(this);
+}
+
+void SvGLScore::drawFrame(SvDrawSink &sink)
+{
+    m_textAnchorX = static_cast<int32_t>(std::floor(m_mouseWidgetPos.x()));
+    m_textAnchorY = static_cast<int32_t>(std::floor(m_mouseWidgetPos.y()));
+
+    SvFrameState state;
+    state.projection = m_camera.projectionMatrix();
+    state.modelView = m_camera.modelViewMatrix();
+    state.clearColor = colorToGL(m_backgroundColor);
+    state.antialiasing = m_antialiasingWanted;
+    state.lineWidth = 1.5f;
+    state.width = m_camera.viewportWidth();
+    state.height = m_camera.viewportHeight();
+    sink.beginFrame(state);
+    m_projectionDirty = false;
+
+    const float length = static_cast<float>(m_camera.length());
+    const float height = static_cast<float>(m_camera.height());
+
+    if (m_scoreDraw) {
+        sink.setColor(colorToGL(m_scoreColor));
+        sink.begin(SvPrimitive::Quads);
+        sink.vertex(0.0f, 0.0f, 0.0f);
+        sink.vertex(0.0f, height, 0.0f);
+        sink.vertex(length, height, 0.0f);
+        sink.vertex(length, 0.0f, 0.0f);
+        sink.end();
+        sink.setColor(workspaceOutline);
+        sink.begin(SvPrimitive::LineLoop);
+        sink.vertex(0.0f, 0.0f, 0.0f);
+        sink.vertex(0.0f, height, 0.0f);
+        sink.vertex(length, height, 0.0f);
+        sink.vertex(length, 0.0f, 0.0f);
+        sink.end();
+        const float d = sizeForZoom(160.0);
+        sink.setColor(originCross);
+        sink.begin(SvPrimitive::Lines);
+        sink.vertex(0.0f, -d, 0.0f);
+        sink.vertex(0.0f, d, 0.0f);
+        sink.vertex(-d, 0.0f, 0.0f);
+        sink.vertex(d, 0.0f, 0.0f);
+        sink.end();
+    }
+
+    if (m_showGrid)
+        drawGrid(sink);
+
+    if (m_zoomBand && m_rubberBand) {
+        sink.setColor(zoomBandColor);
+        sink.begin(SvPrimitive::LineLoop);
+        sink.vertex(m_pressPoint.x, m_pressPoint.y, 0.0f);
+        sink.vertex(m_pressPoint.x, m_currentMouse.y, 0.0f);
+        sink.vertex(m_currentMouse.x, m_currentMouse.y, 0.0f);
+        sink.vertex(m_currentMouse.x, m_pressPoint.y, 0.0f);
+        sink.end();
+    }
+
+    if (m_showTriggers)
+        drawTriggers(sink);
+    drawTrajects(sink);
+    if (m_showCurves)
+        drawCurves(sink);
+
+    const float mark = sizeForZoom(1500.0);
+    if (m_curveBeingDrawn) {
+        // Left without a colour of its own, it would take the last object's.
+        sink.setColor(white);
+        square(sink, m_drawnCurveStart.x, m_drawnCurveStart.y, mark);
+    }
+
+    const bool pointPreview = m_curveEditMode && m_pointDragging && m_pickedCurvePoint != -1
+                              && !m_pointMoveCommitted;
+    if (pointPreview) {
+        const float dx = static_cast<float>(m_curveOrigin.x()) + m_draggedPoint.x;
+        const float dy = m_mousePoint.y;
+        sink.setColor(white);
+        if (!m_isFirstPoint) {
+            sink.begin(SvPrimitive::Lines);
+            sink.vertex(static_cast<float>(m_prevPoint.x()), static_cast<float>(m_prevPoint.y()), 0.0f);
+            sink.vertex(dx, dy, 0.0f);
+            sink.end();
+        }
+        if (!m_isLastPoint) {
+            sink.begin(SvPrimitive::Lines);
+            sink.vertex(dx, dy, 0.0f);
+            sink.vertex(static_cast<float>(m_nextPoint.x()), static_cast<float>(m_nextPoint.y()), 0.0f);
+            sink.end();
+        }
+        square(sink, dx, dy, mark);
+    }
+
+    if (m_measuring) {
+        sink.setColor(measureColor);
+        sink.begin(SvPrimitive::Lines);
+        sink.vertex(m_measureStartX, m_measureStartY, 0.0f);
+        sink.vertex(m_mousePoint.x, m_mousePoint.y, 0.0f);
+        sink.end();
+    }
+
+    sink.setColor(white);
+    drawTexts(sink, pointPreview);
+}
+
+void SvGLScore::drawGrid(SvDrawSink &sink)
+{
+    if (m_autoGridStep)
+        m_gridStepHundredths = hundredthsOf(m_gridStep);
+    const int64_t step = std::max<int64_t>(1, m_gridStepHundredths);
+    const int64_t lengthLimit = static_cast<int64_t>(m_camera.length()) * 100;
+    const int64_t heightLimit = static_cast<int64_t>(m_camera.height()) * 100;
+    const float length = static_cast<float>(m_camera.length());
+    const float height = static_cast<float>(m_camera.height());
+
+    // In the flat, unturned view only the lines and points on screen are
+    // drawn (a margin of a few pixels keeps those at the edges); the pixels
+    // are the same.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    double lowX = -inf;
+    double highX = inf;
+    double lowY = -inf;
+    double highY = inf;
+    if (!m_camera.is3D() && m_camera.rotationX() == 0.0f && m_camera.rotationY() == 0.0f) {
+        const QMatrix4x4 m = m_camera.projectionMatrix() * m_camera.modelViewMatrix();
+        const double sx = m(0, 0);
+        const double sy = m(1, 1);
+        const double w = std::max(1, m_camera.viewportWidth());
+        const double h = std::max(1, m_camera.viewportHeight());
+        if (sx != 0.0 && sy != 0.0 && std::isfinite(sx) && std::isfinite(sy)) {
+            const double marginX = 4.0 * 2.0 / w;
+            const double marginY = 4.0 * 2.0 / h;
+            const double x0 = (-1.0 - marginX - m(0, 3)) / sx;
+            const double x1 = (1.0 + marginX - m(0, 3)) / sx;
+            const double y0 = (-1.0 - marginY - m(1, 3)) / sy;
+            const double y1 = (1.0 + marginY - m(1, 3)) / sy;
+            lowX = std::min(x0, x1) * 100.0;
+            highX = std::max(x0, x1) * 100.0;
+            lowY = std::min(y0, y1) * 100.0;
+            highY = std::max(y0, y1) * 100.0;
+        }
+    }
+
+    const GridRange rows = gridRange(step, heightLimit, lowY, highY);
+    const GridRange columns = gridRange(step, lengthLimit, lowX, highX);
+
+    const QColor &g = m_gridColor.color;
+    sink.setColor({static_cast<float>(g.red()) / 255.0f, static_cast<float>(g.green()) / 255.0f,
+                   static_cast<float>(g.blue()) / 255.0f, m_gridOpacity});
+    sink.begin(SvPrimitive::Lines);
+    int64_t lines = 0;
+    if (rows.count <= gridBound) {
+        lines = rows.count;
+        for (int64_t i = 0, k = rows.first; i < rows.count; ++i, k += step) {
+            const float y = static_cast<float>(static_cast<double>(k) / 100.0);
+            sink.vertex(0.0f, y, 0.0f);
+            sink.vertex(length, y, 0.0f);
+        }
+    }
+    if (lines + columns.count <= gridBound) {
+        for (int64_t i = 0, k = columns.first; i < columns.count; ++i, k += step) {
+            const float x = static_cast<float>(static_cast<double>(k) / 100.0);
+            sink.vertex(x, 0.0f, 0.0f);
+            sink.vertex(x, height, 0.0f);
+        }
+    }
+    sink.end();
+
+    if (!m_snapGrid)
+        return;
+    sink.setColor({1.0f, 1.0f, 1.0f, 4.0f * m_gridOpacity});
+    sink.begin(SvPrimitive::Points);
+    if (rows.count > 0 && columns.count <= gridBound / rows.count) {
+        for (int64_t j = 0, kj = rows.first; j < rows.count; ++j, kj += step) {
+            const float y = static_cast<float>(static_cast<double>(kj) / 100.0);
+            for (int64_t i = 0, ki = columns.first; i < columns.count; ++i, ki += step)
+                sink.vertex(static_cast<float>(static_cast<double>(ki) / 100.0), y, 0.0f);
+        }
+    }
+    sink.end();
+}
+
+void SvGLScore::drawTexts(SvDrawSink &sink, bool pointPreview)
+{
+    const QFont verdana(QStringLiteral("Verdana"));
+    const QFont normal;
+    const int ax = m_textAnchorX;
+    const int ay = m_textAnchorY;
+
+    if (m_displayOn) {
+        drawInfoTexts(sink, normal);
+        drawSelectedTexts(sink, verdana, normal);
+    }
+
+    const QString angleText = QStringLiteral("Angle : %1") + QChar(0x00A1);
+    if (m_measuring) {
+        sink.text(ax + 10, ay, QStringLiteral("Length : %1 s").arg(number(m_measureDistance)), normal);
+        sink.text(ax + 10, ay - 15, angleText.arg(number(m_measureAngle)), normal);
+    }
+
+    if ((m_lineEditMode && m_pickedLineEnd != -1) || m_lineEndDrag) {
+        if (m_lineEndDrag)
+            m_editedLine = m_newLine;
+        if (m_editedLine) {
+            sink.text(ax + 10, ay, QStringLiteral("Length : %1 s").arg(number(m_editedLine->length())),
+                      normal);
+            if (m_editedLine->orientation() == FreeOrientation)
+                sink.text(ax + 10, ay - 15, angleText.arg(number(m_lineAngle)), normal);
+        }
+    }
+
+    if (pointPreview) {
+        sink.text(ax + 10, ay - 15,
+                  QStringLiteral("X = %1").arg(number(static_cast<float>(m_pointPreview.x()))), verdana);
+        sink.text(ax + 10, ay,
+                  QStringLiteral("Y = %1").arg(number(static_cast<float>(m_pointPreview.y()))), normal);
+    }
+}
+
+void SvGLScore::drawInfoTexts(SvDrawSink &sink, const QFont &font)
+{
+    const int w = m_camera.viewportWidth();
+    const int h = m_camera.viewportHeight();
+    sink.text(w - 210, h - 10,
+              QStringLiteral("Grid Step : %1").arg(number(static_cast<float>(m_gridStepHundredths) / 100.0f)),
+              font);
+    sink.text(w - 100, h - 50, QStringLiteral("X = %1 s").arg(number(m_mousePoint.x)), font);
+    sink.text(w - 100, h - 40, QStringLiteral("Y = %1 s").arg(number(m_mousePoint.y)), font);
+    sink.text(w - 100, h - 30, QStringLiteral("Z = %1 s").arg(0), font);
+    if (m_camera.is3D()) {
+        sink.text(w - 100, h - 10, QStringLiteral("3D Mode"), font);
+        sink.text(w - 100, h - 80, QStringLiteral("Angle (X) : %1").arg(number(m_camera.rotationX())), font);
+        sink.text(w - 100, h - 70, QStringLiteral("Angle (Y) : %1").arg(number(m_camera.rotationY())), font);
+    } else {
+        sink.text(w - 100, h - 10, QStringLiteral("2D Mode"), font);
+    }
+}
+
+void SvGLScore::drawSelectedTexts(SvDrawSink &sink, const QFont &title, const QFont &font)
+{
+    if (!m_selected)
+        return;
+    const SvObject &o = *m_selected;
+    const int h = m_camera.viewportHeight();
+    auto line = [&](int above, const QString &text, const QFont &f) { sink.text(10, h - above, text, f); };
+    // Title, IDs and layer at the kind's own heights.
+    auto header = [&](const QString &kind, int top) {
+        line(top, kind.arg(o.name()), title);
+        line(top - 20, QStringLiteral("Real ID (unique) : %1").arg(o.id()), font);
+        line(top - 30, QStringLiteral("Custom ID : %1").arg(o.customID()), font);
+        line(top - 40, QStringLiteral("Group ID : %1").arg(o.groupID()), font);
+        line(top - 50, QStringLiteral("Layer : %1").arg(o.layer()), font);
+    };
+    auto position = [&]() {
+        line(30, QStringLiteral("X: %1").arg(number(o.position().x)), font);
+        line(20, QStringLiteral("Y: %1").arg(number(o.position().y)), font);
+        line(10, QStringLiteral("Z: %1").arg(number(o.position().z)), font);
+    };
+
+    switch (o.type()) {
+    case CurveObject: {
+        const auto &c = static_cast<const SvCurve &>(o);
+        header(QStringLiteral("Curve : %1"), 170);
+        line(100, QStringLiteral("OSC : %1:%2").arg(c.host()).arg(c.port()), font);
+        line(90, QStringLiteral("Scan Period : %1 ms").arg(c.spatialPeriod()), font);
+        line(70, QStringLiteral("Control Points : %1").arg(c.points().size()), font);
+        line(60, QStringLiteral("Values in [ %1 , %2 ]").arg(number(c.realMin()), number(c.realMax())), font);
+        line(50, QStringLiteral("Duration : %1 s").arg(number(c.width())), font);
+        position();
+        break;
+    }
+    case TrajectObject: {
+        const auto &t = static_cast<const SvTraject &>(o);
+        header(QStringLiteral("Trajectory : %1"), 140);
+        line(70, QStringLiteral("Child Cursors : %1").arg(t.nbCursors()), font);
+        line(60, QStringLiteral("Length: %1").arg(number(t.length())), font);
+        if (t.shapeType() == CircleShape)
+            line(50, QStringLiteral("Radius: %1").arg(number(t.circle().radius)), font);
+        position();
+        break;
+    }
+    case CursorObject: {
+        const auto &c = static_cast<const SvCursor &>(o);
+        header(QStringLiteral("Cursor : %1"), 110);
+        line(40, QStringLiteral("Parent ID : %1").arg(c.parentTraject()->id()), font);
+        line(20, QStringLiteral("Offset = %1 s").arg(number(c.offset())), font);
+        line(10, QStringLiteral("[ %1 - %2 ]").arg(number(c.initOffset()), number(c.finalOffset())), font);
+        break;
+    }
+    case TriggerObject: {
+        const auto &t = static_cast<const SvTrigger &>(o);
+        header(QStringLiteral("Trigger : %1"), 120);
+        line(50, QStringLiteral("OSC : %1:%2").arg(t.host()).arg(t.port()), font);
+        position();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SvGLScore::drawRectOutline(SvDrawSink &sink, SvPoint p1, SvPoint p2)
+{
+    sink.begin(SvPrimitive::LineLoop);
+    sink.vertex(p1.x, p1.y, p1.z);
+    sink.vertex(p1.x, p2.y, p1.z);
+    sink.vertex(p2.x, p2.y, p1.z);
+    sink.vertex(p2.x, p1.y, p1.z);
+    sink.end();
+}
+
+void SvGLScore::drawCurveRect(SvDrawSink &sink, SvPoint p1, SvPoint p2)
+{
+    sink.setColor(colorToGL(m_curveRectColor));
+    drawRectOutline(sink, p1, p2);
+}
+
+void SvGLScore::drawCenterCross(SvDrawSink &sink, SvPoint c, float half)
+{
+    sink.setColor(centerCrossColor);
+    sink.begin(SvPrimitive::Lines);
+    sink.vertex(c.x - half, c.y, c.z);
+    sink.vertex(c.x + half, c.y, c.z);
+    sink.vertex(c.x, c.y - half, c.z);
+    sink.vertex(c.x, c.y + half, c.z);
+    sink.end();
+}
+
+void SvGLScore::drawSegment(SvDrawSink &sink, SvPoint a, SvPoint b, SvColor color)
+{
+    sink.setColor(colorToGL(color));
+    sink.begin(SvPrimitive::Lines);
+    sink.vertex(a.x, a.y, a.z);
+    sink.vertex(b.x, b.y, b.z);
+    sink.end();
+}
+
+void SvGLScore::drawTriggerGlyph(SvDrawSink &sink, float x, float y, float z, SvColor color)
+{
+    const float s = m_camera.glyphSize();
+    sink.setColor(colorToGL(color));
+    sink.begin(SvPrimitive::Quads);
+    sink.vertex(x, y + s, z);
+    sink.vertex(x - s / 2.0f, y, z);
+    sink.vertex(x, y - s, z);
+    sink.vertex(x + s / 2.0f, y, z);
+    sink.end();
+}
+
+void SvGLScore::drawCursorGlyph(SvDrawSink &sink, float x, float y, float z, float width,
+                                SvColor color, bool mirrored)
+{
+    const float g = sizeForZoom(300.0);
+    sink.setColor(colorToGL(color));
+    sink.pushMatrix();
+    sink.translate(x, y, z);
+    if (mirrored)
+        sink.rotate(180.0f, 0.0f, 1.0f, 0.0f);
+    sink.begin(SvPrimitive::Triangles);
+    sink.vertex(0.0f, -0.4f * g, 0.0f);
+    sink.vertex(0.0f, 0.4f * g, 0.0f);
+    sink.vertex(g, 0.0f, 0.0f);
+    sink.end();
+    sink.begin(SvPrimitive::Lines);
+    sink.vertex(0.0f, -width / 2.0f, 0.0f);
+    sink.vertex(0.0f, width / 2.0f, 0.0f);
+    sink.end();
+    sink.popMatrix();
+}
+
+void SvGLScore::drawCircle(SvDrawSink &sink, float radius, float x, float y, float z, int mode,
+                           SvColor color)
+{
+    const int segments = m_camera.circleSegments();
+    const double step = static_cast<double>(m_camera.degreesPerSegment()) * pi / 180.0;
+    sink.setColor(colorToGL(color));
+    sink.pushMatrix();
+    sink.translate(x, y, z);
+    sink.begin(mode == 1 ? SvPrimitive::LineLoop : SvPrimitive::Triangles);
+    for (int i = 0; i < segments; ++i) {
+        const double a0 = i * step;
+        const double a1 = (i + 1) * step;
+        if (mode != 1)
+            sink.vertex(0.0f, 0.0f, 0.0f);
+        sink.vertex(static_cast<float>(radius * std::cos(a0)), static_cast<float>(radius * std::sin(a0)), 0.0f);
+        sink.vertex(static_cast<float>(radius * std::cos(a1)), static_cast<float>(radius * std::sin(a1)), 0.0f);
+    }
+    sink.end();
+    sink.popMatrix();
+}
+
+void SvGLScore::drawZoneSegment(SvDrawSink &sink, SvPoint a, SvPoint b, float thickness)
+{
+    const double dx = static_cast<double>(a.x) - b.x;
+    const double dy = static_cast<double>(a.y) - b.y;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    // A zone of no length covers nothing, and its angle would be 0 / 0.
+    if (!(d > 0.0) || !std::isfinite(d))
+        return;
+    const float angle = static_cast<float>(std::atan(dy / dx) * 180.0 / pi);
+    const float half = static_cast<float>(d / 2.0);
+    const float t = thickness / 2.0f;
+    sink.setColor({1.0f, 1.0f, 1.0f, m_cursorZonesOpacity});
+    sink.pushMatrix();
+    sink.translate((a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f, a.z);
+    sink.rotate(angle, 0.0f, 0.0f, 1.0f);
+    sink.begin(SvPrimitive::Quads);
+    sink.vertex(-half, t, 0.0f);
+    sink.vertex(-half, -t, 0.0f);
+    sink.vertex(half, -t, 0.0f);
+    sink.vertex(half, t, 0.0f);
+    sink.end();
+    sink.popMatrix();
+}
+
+void SvGLScore::drawTriggers(SvDrawSink &sink)
+{
+    const QList<int32_t> ids = m_score->triggerIDs();
+    for (int32_t id : ids) {
+        const SvTrigger *t = m_score->trigger(id);
+        const SvColor color = objectColor(*t);
+        if (t->isSelected())
+            drawCurveRect(sink, t->boundingBox().topLeft, t->boundingBox().bottomRight);
+        const SvPoint p = t->position();
+        drawTriggerGlyph(sink, p.x, p.y, p.z, color);
+    }
+}
+
+void SvGLScore::drawTrajects(SvDrawSink &sink)
+{
+    const float g = m_camera.glyphSize();
+    const QList<int32_t> ids = m_score->trajectIDs();
+    for (int32_t id : ids) {
+        const SvTraject *t = m_score->traject(id);
+        const SvColor color = objectColor(*t);
+        if (t->shapeType() == CircleShape) {
+            if (t->isSelected())
+                drawCurveRect(sink, t->boundingBox().topLeft, t->boundingBox().bottomRight);
+            if (m_showTrajects) {
+                const SvCircle c = t->circle();
+                drawCircle(sink, c.radius, c.center.x, c.center.y, c.center.z, 1, color);
+                if (m_crossesDraw)
+                    drawCenterCross(sink, c.center, g);
+            }
+        } else if (t->shapeType() == LineShape) {
+            const SvPoint s = t->start();
+            const SvPoint e = t->end();
+            if (t->isSelected()) {
+                if (t->orientation() == FreeOrientation) {
+                    float a = t->angle();
+                    float l = std::max(t->length(), g);
+                    if (s.y > e.y) {
+                        a = 180.0f - a;
+                        l = -l;
+                    }
+                    sink.setColor(colorToGL(m_curveRectColor));
+                    sink.pushMatrix();
+                    sink.translate(s.x, s.y, s.z);
+                    sink.rotate(a, 0.0f, 0.0f, 1.0f);
+                    sink.begin(SvPrimitive::LineLoop);
+                    sink.vertex(0.0f, g, 0.0f);
+                    sink.vertex(0.0f, -g, 0.0f);
+                    sink.vertex(l, -g, 0.0f);
+                    sink.vertex(l, g, 0.0f);
+                    sink.end();
+                    sink.popMatrix();
+                } else {
+                    drawCurveRect(sink, t->boundingBox().topLeft, t->boundingBox().bottomRight);
+                }
+            }
+            if (m_showTrajects)
+                drawSegment(sink, s, e, color);
+            if (m_lineEditMode && t == m_selected) {
+                const float q = sizeForZoom(1500.0);
+                sink.setColor(white);
+                square(sink, s.x, s.y, q);
+                square(sink, e.x, e.y, q);
+            }
+        }
+        if (m_showCursors)
+            drawCursors(sink, id, t->shapeType());
+    }
+}
+
+void SvGLScore::drawCursors(SvDrawSink &sink, int trajectID, int shape)
+{
+    const SvTraject *t = m_score->traject(trajectID);
+    if (!t)
+        return;
+    const float g = m_camera.glyphSize();
+    const QList<int32_t> ids = t->cursorIDs();
+    for (int32_t id : ids) {
+        SvCursor *c = m_score->cursor(id);
+        if (!c)
+            continue;
+        const SvColor color = objectColor(*c);
+        const float w = c->width();
+        const float o = c->offset();
+        // Pointer identity: a curve or trigger may carry the same ID.
+        const bool boxed = c->isSelected() && c == m_selected;
+
+        if (shape == CircleShape) {
+            const SvCircle circle = t->circle();
+            const double r = circle.radius;
+            const double u = 2.0 * pi * r;
+            // On a circle of no length the cursor stands at angle 0.
+            const double a = u > 0.0 ? static_cast<double>(o) * 360.0 / u : 0.0;
+            sink.pushMatrix();
+            sink.translate(circle.center.x, circle.center.y, circle.center.z);
+            sink.rotate(static_cast<float>(a), 0.0f, 0.0f, 1.0f);
+            sink.translate(circle.radius, 0.0f, 0.0f);
+            if (boxed) {
+                SvBounds box;
+                {
+                    SvEditLock lock(*m_scheduler);
+                    c->updateBounds(SvPoint{0, 0.0f, 0.0f, 0.0f}, g);
+                    box = c->boundingBox();
+                    const double ar = a * pi / 180.0;
+                    c->updateBounds(SvPoint{0, static_cast<float>(r * std::cos(ar) + circle.center.x),
+                                            static_cast<float>(r * std::sin(ar) + circle.center.y), 0.0f},
+                                    g);
+                }
+                drawCurveRect(sink, box.topLeft, box.bottomRight);
+            }
+            sink.rotate(-90.0f, 0.0f, 0.0f, 1.0f);
+            drawCursorGlyph(sink, 0.0f, 0.0f, 0.0f, w, color, c->isForward());
+            sink.popMatrix();
+        } else if (shape == LineShape) {
+            const SvPoint s = t->start();
+            const SvPoint e = t->end();
+            const double dx = static_cast<double>(e.x) - s.x;
+            const double dy = static_cast<double>(e.y) - s.y;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            double a = 0.0;
+            if (d != 0.0 && !(std::fabs(dx - d) < 0.0001))
+                a = std::acos(std::clamp(dx / d, -1.0, 1.0)) * 180.0 / pi;
+            if (m_showCursorsArea)
+                drawZoneSegment(sink, s, e, w);
+            if (e.y < s.y || (e.y == s.y && e.x < s.x))
+                a = -a;
+            const float af = static_cast<float>(a);
+            if (boxed) {
+                const double ar = a * pi / 180.0;
+                {
+                    SvEditLock lock(*m_scheduler);
+                    c->updateBounds(SvPoint{0, static_cast<float>(s.x + o * std::cos(ar)),
+                                            static_cast<float>(s.y + o * std::sin(ar)), 0.0f},
+                                    g);
+                }
+                sink.pushMatrix();
+                sink.translate(s.x, s.y, 0.0f);
+                sink.rotate(af, 0.0f, 0.0f, 1.0f);
+                drawCurveRect(sink, SvPoint{0, o - 2.5f * g, 1.7f * g, 0.0f},
+                              SvPoint{0, o + 2.5f * g, -1.7f * g, 0.0f});
+                sink.popMatrix();
+            }
+            sink.pushMatrix();
+            sink.translate(s.x, s.y, s.z);
+            sink.rotate(af, 0.0f, 0.0f, 1.0f);
+            drawCursorGlyph(sink, o, 0.0f, 0.0f, w, color, !c->isForward());
+            sink.popMatrix();
+        }
+    }
+}
+
+void SvGLScore::drawCurves(SvDrawSink &sink)
+{
+    const float g = m_camera.glyphSize();
+    const float q = sizeForZoom(1500.0);
+    std::vector<SvVertex> splineVertices;
+    const QList<int32_t> ids = m_score->curveIDs();
+    for (int32_t id : ids) {
+        const SvCurve *curve = m_score->curve(id);
+        const SvPoint p = curve->position();
+        const float k = curve->scale();
+        const float m = curve->realMin();
+        const float mx = curve->realMax();
+        const float r = std::fabs(mx - m);
+        const float a = curve->angle();
+        const float w = curve->width();
+        const float h = curve->halfWidth();
+        const SvPoint center = curve->center();
+        const QVector<SvPoint> points = curve->points();
+        SvColor c2 = curve->color2();
+        SvColor c = curve->color();
+
+        const bool editing = m_curveEditMode && curve == m_selected;
+        if (!curve->isActive()) {
+            c2 = m_inactiveColor;
+            c = m_inactiveColor;
+        }
+
+        if (curve->isSelected()) {
+            if (a != 0.0f) {
+                const float wb = std::max(w, g);
+                const float hb = std::max(r * k, g);
+                sink.setColor(colorToGL(m_curveRectColor));
+                sink.pushMatrix();
+                sink.translate(center.x, center.y, center.z);
+                sink.rotate(a, 0.0f, 0.0f, 1.0f);
+                sink.begin(SvPrimitive::LineLoop);
+                sink.vertex(-wb / 2.0f, hb / 2.0f, 0.0f);
+                sink.vertex(-wb / 2.0f, -hb / 2.0f, 0.0f);
+                sink.vertex(wb / 2.0f, -hb / 2.0f, 0.0f);
+                sink.vertex(wb / 2.0f, hb / 2.0f, 0.0f);
+                sink.end();
+                sink.popMatrix();
+            } else {
+                drawCurveRect(sink, curve->boundingBox().topLeft, curve->boundingBox().bottomRight);
+            }
+        }
+        if (m_circlesDraw)
+            drawCircle(sink, h, center.x, center.y, center.z, 1, c2);
+        if (m_crossesDraw)
+            drawCenterCross(sink, center, g);
+
+        // The turn about the centre; an edited curve is drawn unturned.
+        sink.pushMatrix();
+        if (!editing) {
+            sink.translate(center.x, center.y, center.z);
+            sink.rotate(a, 0.0f, 0.0f, 1.0f);
+            sink.translate(-center.x, -center.y, -center.z);
+        }
+
+        if (m_rectDraw) {
+            if (points.size() < 2) {
+                sink.setColor(valueRect);
+                drawRectOutline(sink, SvPoint{0, p.x, p.y + r * k / 2.0f, 0.0f},
+                                SvPoint{0, p.x + r * k / 2.0f, p.y - r * k / 2.0f, 0.0f});
+            } else {
+                if (!curve->isSelected()) {
+                    SvRgba rect = valueRect;
+                    if (curve->isHighlighted())
+                        rect = colorToGL(m_selectionColor);
+                    if (!curve->isActive())
+                        rect = colorToGL(m_inactiveColor);
+                    sink.setColor(rect);
+                    SvPoint topLeft = curve->boundingBox().topLeft;
+                    topLeft.z = center.z;
+                    drawRectOutline(sink, topLeft, curve->boundingBox().bottomRight);
+                }
+                sink.setColor(curve->isActive() ? valueZeroLine : colorToGL(m_inactiveColor));
+                if (m <= 0.0f && 0.0f <= mx) {
+                    const float y0 = p.y - (m + r / 2.0f) * k;
+                    sink.begin(SvPrimitive::Lines);
+                    sink.vertex(p.x, y0, p.z);
+                    sink.vertex(p.x + 2.0f * h, y0, p.z);
+                    sink.end();
+                }
+                sink.setColor(curve->isActive() ? curveCenterLine : colorToGL(m_inactiveColor));
+                sink.begin(SvPrimitive::Lines);
+                sink.vertex(center.x - h, center.y, center.z);
+                sink.vertex(center.x + h, center.y, center.z);
+                sink.end();
+            }
+        }
+
+        if (curve->drawType() == SplinesDraw) {
+            sink.setColor(colorToGL(c));
+            sink.begin(SvPrimitive::LineStrip);
+            if (const SvSpline *spline = curve->spline()) {
+                splineVertices.clear();
+                spline->drawOpen(splineVertices);
+                for (const SvVertex &v : splineVertices)
+                    sink.vertex(v.x, v.y, v.z);
+            }
+            sink.end();
+        } else if (curve->drawType() == LinesDraw) {
+            sink.setColor(colorToGL(c));
+            sink.begin(SvPrimitive::LineStrip);
+            for (const SvPoint &pt : points)
+                sink.vertex(p.x + pt.x, (pt.y - m - r / 2.0f) * k + p.y, p.z);
+            sink.end();
+        }
+        sink.popMatrix();
+
+        if (curve->isEdited()) {
+            for (const SvPoint &pt : points) {
+                const float x = p.x + pt.x;
+                const float y = (pt.y - m - r / 2.0f) * k + p.y;
+                sink.setColor(editSquare);
+                square(sink, x, y, q);
+                if (pt.ID == m_pickedCurvePoint) {
+                    sink.setColor(pickedEditSquare);
+                    square(sink, x, y, 2.0f * q);
+                }
+            }
+        }
+    }
 }

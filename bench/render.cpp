@@ -1,0 +1,238 @@
+// render [--frames N] [--rss FRAMES] [--case TEXT]
+//
+// Frame times of the score view, run by hand on a display with GL (xvfb-run
+// -a bench/render). Each case builds a score, saves it to a temporary file
+// and opens it in a view at the reference size, 795 x 504, with the
+// new-score settings and smoothing on, as at start-up; it prints the mean ms
+// of N forced frames (grabFramebuffer) next to an empty score's. --rss also
+// draws FRAMES frames of the 1,000-object scene after a warm-up and prints
+// how much the resident set grew. --case runs only the cases whose name
+// holds TEXT. Needs no network: the views' OSC input
+// stays off and nothing plays.
+
+#include "SvCurve.h"
+#include "SvEnv.h"
+#include "SvGLScore.h"
+#include "SvPrompts.h"
+#include "SvScore.h"
+#include "SvTraject.h"
+#include "SvViewHost.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+class QuietPrompts : public SvPrompts
+{
+public:
+    void about(QWidget *, const QString &, const QString &) override {}
+};
+
+class BenchHost : public SvViewHost
+{
+public:
+    void updateChecks(const SvViewChecks &) override {}
+    void updatePlayButton() override {}
+    void updateTimeLabel(SvScoreViewApi *, float) override {}
+    bool antialiasing() const override { return true; }
+    void setMainWindowTitle(const QString &) override {}
+    void setCurrentTabText(const QString &) override {}
+    void changeTempo(int) override {}
+    SvPrompts &prompts() override { return m_prompts; }
+
+private:
+    QuietPrompts m_prompts;
+};
+
+SvColor color(int r, int g, int b)
+{
+    return {0, QColor(r, g, b, 255)};
+}
+
+// 250 of each kind: triggers, trajectories (half circles, half lines) with a
+// cursor each, curves of 20 points (half splines).
+void fillMixed(SvScore &score, int each)
+{
+    QRandomGenerator rng(1979);
+    const SvEnv env = score.env();
+    const float length = static_cast<float>(env.length);
+    const float height = static_cast<float>(env.height);
+    auto at = [&](float margin) {
+        return SvPoint{0, margin + static_cast<float>(rng.bounded(1.0)) * (length - 2 * margin),
+                       margin + static_cast<float>(rng.bounded(1.0)) * (height - 2 * margin), 0.0f};
+    };
+    for (int i = 0; i < each; ++i)
+        score.addTrigger(at(1), i, i, 0, 0, QStringLiteral("t%1").arg(i), color(0, 200, 60),
+                         QStringLiteral("127.0.0.1"), 7000, 1);
+    for (int i = 0; i < each; ++i) {
+        const SvPoint p = at(4);
+        SvTraject *t = score.addTraject(p, i, i, 0, 0, QStringLiteral("j%1").arg(i), color(60, 60, 255),
+                                        i % 2 == 0 ? CircleShape : LineShape);
+        if (i % 2 == 0) {
+            t->setCircle({1.0f + static_cast<float>(rng.bounded(2.0)), p});
+        } else {
+            t->setLine(p, SvPoint{0, p.x + 3.0f, p.y + static_cast<float>(rng.bounded(4.0)) - 2.0f, 0.0f});
+        }
+        t->updateBounds(p, 0.1f);
+        score.addCursor(p, i, i, t, 0, 0, QStringLiteral("c%1").arg(i), color(255, 80, 0), true, SingleMode,
+                        0.5f, 0.0f, t->length());
+    }
+    for (int i = 0; i < each; ++i) {
+        QVector<SvPoint> points;
+        for (int k = 0; k < 20; ++k)
+            points.append(SvPoint{k, 0.2f * k, static_cast<float>(rng.bounded(10.0)), 0.0f});
+        SvCurve *c = score.addCurve(at(4), i, i, 0, 0, QStringLiteral("k%1").arg(i), color(255, 200, 0),
+                                    color(0, 120, 200), points, points.size(), 0.0f, 10.0f, 0.2f, 0.0f, 50,
+                                    QStringLiteral("127.0.0.1"), 7001);
+        c->setDrawType(i % 2 == 0 ? SplinesDraw : LinesDraw);
+        c->updateBounds(c->position(), 0.1f);
+    }
+    score.updateNextIDs();
+}
+
+void fillTriggers(SvScore &score, int count)
+{
+    QRandomGenerator rng(1980);
+    const SvEnv env = score.env();
+    for (int i = 0; i < count; ++i) {
+        const SvPoint p{0, static_cast<float>(rng.bounded(1.0)) * env.length,
+                        static_cast<float>(rng.bounded(1.0)) * env.height, 0.0f};
+        score.addTrigger(p, i, i, 0, 0, QStringLiteral("t%1").arg(i), color(0, 200, 60),
+                         QStringLiteral("127.0.0.1"), 7000, 1);
+    }
+    score.updateNextIDs();
+}
+
+struct Case {
+    const char *name;
+    int length;
+    int height;
+    std::function<void(SvScore &)> fill;
+    std::function<void(SvEnv &)> settings;
+    bool antialiasing = true;
+};
+
+class Bench
+{
+public:
+    explicit Bench(const QString &dir) : m_dir(dir) {}
+
+    std::unique_ptr<SvGLScore> open(const Case &c)
+    {
+        SvScore score(QStringLiteral("bench"), 0, c.length, c.height);
+        if (c.fill)
+            c.fill(score);
+        if (c.settings) {
+            SvEnv env = score.env();
+            c.settings(env);
+            score.setEnv(env);
+        }
+        const QString file = QStringLiteral("%1/%2.xml").arg(m_dir).arg(m_files++);
+        if (!score.writeFile(file))
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+        auto view = std::make_unique<SvGLScore>(nullptr, &m_host, file, 0, 0, false);
+        view->setAntialiasing(c.antialiasing);
+        view->resize(795, 504);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            std::fprintf(stderr, "the view was never exposed\n");
+        return view;
+    }
+
+    static double msPerFrame(SvGLScore &view, int frames)
+    {
+        for (int i = 0; i < 5; ++i)
+            view.grabFramebuffer();
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < frames; ++i)
+            view.grabFramebuffer();
+        return static_cast<double>(timer.nsecsElapsed()) / 1e6 / frames;
+    }
+
+private:
+    QString m_dir;
+    int m_files = 0;
+    BenchHost m_host;
+};
+
+long residentKiB()
+{
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return -1;
+    long size = 0, resident = 0;
+    const int n = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    int frames = 100;
+    int rssFrames = 0;
+    QString only;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args.at(i) == QLatin1String("--frames"))
+            frames = std::max(1, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--rss"))
+            rssFrames = std::max(0, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--case"))
+            only = args.at(i + 1);
+    }
+
+    QTemporaryDir dir;
+    Bench bench(dir.path());
+    const auto mixed = [](SvScore &s) { fillMixed(s, 250); };
+    const auto snap = [](SvEnv &env) {
+        env.showGrid = true;
+        env.snapGrid = true;
+        env.autoGridStep = false;
+        env.gridStep = 0.01f;
+    };
+    const Case cases[] = {
+        {"empty score 60 x 40", 60, 40, nullptr, nullptr},
+        {"1,000 objects", 60, 40, mixed, nullptr},
+        {"empty score 60 x 40, antialiasing off", 60, 40, nullptr, nullptr, false},
+        {"1,000 objects, antialiasing off", 60, 40, mixed, nullptr, false},
+        {"10,000 triggers", 60, 40, [](SvScore &s) { fillTriggers(s, 10000); }, nullptr},
+        {"empty score 100 x 100", 100, 100, nullptr, nullptr},
+        {"snap grid at 0.01, 100 x 100", 100, 100, nullptr, snap},
+        {"snap grid at 0.01, 100 x 100, antialiasing off", 100, 100, nullptr, snap, false},
+    };
+    std::printf("%-42s %10s\n", "case (795 x 504)", "ms/frame");
+    for (const Case &c : cases) {
+        if (!QString::fromLatin1(c.name).contains(only))
+            continue;
+        auto view = bench.open(c);
+        std::printf("%-42s %10.2f\n", c.name, Bench::msPerFrame(*view, frames));
+        std::fflush(stdout);
+    }
+
+    if (rssFrames > 0) {
+        auto view = bench.open(cases[1]);
+        for (int i = 0; i < 500; ++i)
+            view->grabFramebuffer();
+        const long before = residentKiB();
+        for (int i = 0; i < rssFrames; ++i)
+            view->grabFramebuffer();
+        const long after = residentKiB();
+        std::printf("RSS over %d frames after warm-up: %ld KiB -> %ld KiB (%+ld KiB)\n", rssFrames, before,
+                    after, after - before);
+    }
+    return 0;
+}

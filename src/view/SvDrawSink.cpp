@@ -1,0 +1,3 @@
+#include "SvDrawSink.h"
+
+SvDrawSink::~SvDrawSink() = default;

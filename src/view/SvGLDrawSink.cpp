@@ -1,0 +1,148 @@
+#include "SvGLDrawSink.h"
+
+#include "SvTextLayer.h"
+
+#include <QColor>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLFunctions_1_1>
+#include <QOpenGLVersionFunctionsFactory>
+
+namespace {
+
+GLenum glMode(SvPrimitive primitive)
+{
+    switch (primitive) {
+    case SvPrimitive::Lines:
+        return GL_LINES;
+    case SvPrimitive::LineLoop:
+        return GL_LINE_LOOP;
+    case SvPrimitive::LineStrip:
+        return GL_LINE_STRIP;
+    case SvPrimitive::Triangles:
+        return GL_TRIANGLES;
+    case SvPrimitive::Quads:
+        return GL_QUADS;
+    case SvPrimitive::Points:
+        return GL_POINTS;
+    }
+    return GL_POINTS;
+}
+
+} // namespace
+
+SvGLDrawSink::SvGLDrawSink(QOpenGLContext *context, SvTextLayer &texts) : m_texts(texts)
+{
+    if (!context || context->isOpenGLES())
+        return;
+    m_gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_1_1>(context);
+    m_core = context->functions();
+    if (m_gl && !m_gl->initializeOpenGLFunctions())
+        m_gl = nullptr;
+}
+
+void SvGLDrawSink::beginFrame(const SvFrameState &state)
+{
+    m_texts.clear();
+    if (!m_gl)
+        return;
+    // The text pass's QPainter runs shaders, binds buffers and switches
+    // blending off; the fixed-function state is set again in full.
+    m_core->glUseProgram(0);
+    m_core->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_gl->glDisable(GL_DEPTH_TEST);
+    m_gl->glDisable(GL_SCISSOR_TEST);
+    m_gl->glDisable(GL_STENCIL_TEST);
+    m_gl->glDisable(GL_TEXTURE_2D);
+    m_gl->glDisable(GL_CULL_FACE);
+
+    m_gl->glClearColor(state.clearColor.r, state.clearColor.g, state.clearColor.b,
+                       state.clearColor.a);
+    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    m_gl->glMatrixMode(GL_PROJECTION);
+    m_gl->glLoadMatrixf(state.projection.constData());
+    m_gl->glMatrixMode(GL_MODELVIEW);
+    m_gl->glLoadMatrixf(state.modelView.constData());
+
+    m_gl->glEnable(GL_BLEND);
+    m_gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    m_gl->glLineWidth(state.lineWidth);
+    if (state.antialiasing) {
+        m_gl->glEnable(GL_POLYGON_SMOOTH);
+        m_gl->glEnable(GL_POINT_SMOOTH);
+        m_gl->glEnable(GL_LINE_SMOOTH);
+        m_gl->glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    } else {
+        m_gl->glDisable(GL_LINE_SMOOTH);
+        m_gl->glDisable(GL_POLYGON_SMOOTH);
+        m_gl->glDisable(GL_POINT_SMOOTH);
+        m_gl->glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
+    }
+}
+
+void SvGLDrawSink::setColor(const SvRgba &color)
+{
+    m_color = color;
+    if (m_gl)
+        m_gl->glColor4f(color.r, color.g, color.b, color.a);
+}
+
+void SvGLDrawSink::begin(SvPrimitive primitive)
+{
+    m_connected = primitive == SvPrimitive::LineStrip || primitive == SvPrimitive::LineLoop;
+    m_hasLast = false;
+    if (m_gl)
+        m_gl->glBegin(glMode(primitive));
+}
+
+void SvGLDrawSink::vertex(float x, float y, float z)
+{
+    // In a connected line a vertex equal to the one before adds a piece of
+    // no length: nothing to see, but each costs the rasterizer a setup.
+    if (m_connected) {
+        if (m_hasLast && x == m_lastX && y == m_lastY && z == m_lastZ)
+            return;
+        m_hasLast = true;
+        m_lastX = x;
+        m_lastY = y;
+        m_lastZ = z;
+    }
+    if (m_gl)
+        m_gl->glVertex3f(x, y, z);
+}
+
+void SvGLDrawSink::end()
+{
+    if (m_gl)
+        m_gl->glEnd();
+}
+
+void SvGLDrawSink::pushMatrix()
+{
+    if (m_gl)
+        m_gl->glPushMatrix();
+}
+
+void SvGLDrawSink::popMatrix()
+{
+    if (m_gl)
+        m_gl->glPopMatrix();
+}
+
+void SvGLDrawSink::translate(float x, float y, float z)
+{
+    if (m_gl)
+        m_gl->glTranslatef(x, y, z);
+}
+
+void SvGLDrawSink::rotate(float degrees, float x, float y, float z)
+{
+    if (m_gl)
+        m_gl->glRotatef(degrees, x, y, z);
+}
+
+void SvGLDrawSink::text(int x, int y, const QString &text, const QFont &font)
+{
+    m_texts.add(QPoint(x, y), text, font, QColor::fromRgbF(m_color.r, m_color.g, m_color.b, m_color.a));
+}
