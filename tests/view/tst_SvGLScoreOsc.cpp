@@ -4,6 +4,7 @@
 #include "SvCurve.h"
 #include "SvListener.h"
 #include "SvObjectRows.h"
+#include "SvRecordingSink.h"
 #include "SvOscTestSupport.h"
 #include "SvScheduler.h"
 #include "SvStdoutCapture.h"
@@ -476,6 +477,22 @@ void tst_SvGLScoreOsc::negativeRadiusStaysFinite()
     QTest::qWait(30);
     s.view->resetPlayback();
     QVERIFY(finite(s.onCircle->position()));
+
+    // And so does its drawing, cursor zones included.
+    s.view->showHideCursorsArea();
+    for (bool threeD : {false, true}) {
+        if (threeD)
+            s.view->toggle2D3D();
+        SvRecordingSink sink;
+        s.view->drawFrame(sink);
+        QVERIFY(!sink.primitives().empty());
+        for (const SvRecordingSink::Primitive &p : sink.primitives())
+            for (const QVector3D &v : p.vertices)
+                QVERIFY(std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()));
+        for (const SvRecordingSink::Text &t : sink.texts())
+            QVERIFY(std::abs(t.position.x()) < 1000000 && std::abs(t.position.y()) < 1000000);
+        QCOMPARE(sink.misuses(), 0);
+    }
 }
 
 // Property commands, point edits, curves and cursors against a score that
