@@ -10,6 +10,7 @@ packages=(
   liblo-tools libxml2-utils
   xvfb xauth iproute2 util-linux
   fonts-dejavu-core libgl1-mesa-dri
+  xdotool x11-apps
 )
 
 missing=()

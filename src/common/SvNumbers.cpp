@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace SvNumbers {
 
@@ -64,6 +65,25 @@ int truncToInt(double value)
     if (cut < double(INT32_MIN) || cut > double(INT32_MAX))
         return 0;
     return int(cut);
+}
+
+int clampToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+int hundredths(float value, Rounding rounding)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double product = double(value) * 100.0;
+    return clampToInt(rounding == Rounding::Floor ? std::floor(product) : std::trunc(product));
 }
 
 QString formatInt(int value)

@@ -23,4 +23,15 @@ QString formatFixed4(double value);
 // Cuts toward zero; 0 for a value that is not finite or lies outside 32 bits.
 int truncToInt(double value);
 
+// A double clamped to the int range, NaN giving 0, then truncated: the one
+// safe double-to-int conversion (a plain cast is undefined beyond the range).
+int clampToInt(double value);
+
+// Hundredths of a float, as the tempo slider, the speed field, the OSC tempo
+// command, the grid step and the settings sliders count. A value that is not
+// finite gives 0; the product is taken in double (in float, 0.7 * 100 would
+// round to 70 before the floor) and clamped to the int range.
+enum class Rounding { Floor, Trunc };
+int hundredths(float value, Rounding rounding);
+
 } // namespace SvNumbers

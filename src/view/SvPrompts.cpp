@@ -1,6 +1,11 @@
 #include "SvPrompts.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMenu>
 #include <QMessageBox>
 
 SvPrompts::~SvPrompts() = default;
@@ -23,4 +28,32 @@ QColor SvPrompts::chooseColor(QWidget *parent, const QColor &initial)
 QColor SvPrompts::chooseColor()
 {
     return chooseColor(nullptr, QColor(Qt::white));
+}
+
+int SvPrompts::runDialog(QDialog *dialog)
+{
+    return dialog->exec();
+}
+
+QAction *SvPrompts::runMenu(QMenu *menu, const QPoint &position)
+{
+    return menu->exec(position);
+}
+
+QStringList SvPrompts::chooseOpenFiles(QWidget *parent, const QString &caption,
+                                       const QString &directory, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, directory, filter);
+}
+
+QFont SvPrompts::chooseFont(const QFont &initial, QWidget *parent)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
+    return ok ? chosen : initial;
+}
+
+void SvPrompts::exitApplication(int code)
+{
+    QCoreApplication::exit(code);
 }

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QStringList>
+
+class QAction;
 class QColor;
+class QDialog;
+class QFont;
+class QMenu;
+class QPoint;
 class QString;
 class QWidget;
 
@@ -21,4 +28,16 @@ public:
     // The colour chooser as the tool windows and the colour commands open it:
     // starting from white, without a parent.
     QColor chooseColor();
+
+    // Runs a built dialog modally; its result code (QDialog::Accepted or Rejected).
+    virtual int runDialog(QDialog *dialog);
+    // Runs a popup menu modally at a screen position; the chosen action or null.
+    virtual QAction *runMenu(QMenu *menu, const QPoint &position);
+    // The multi-file open dialog; empty when it is cancelled.
+    virtual QStringList chooseOpenFiles(QWidget *parent, const QString &caption,
+                                        const QString &directory, const QString &filter);
+    // The font dialog; the initial font when it is cancelled.
+    virtual QFont chooseFont(const QFont &initial, QWidget *parent);
+    // Ends the event loop with that code.
+    virtual void exitApplication(int code);
 };

@@ -25,6 +25,8 @@ private slots:
     void formatFixed4();
     void truncToInt_data();
     void truncToInt();
+    void hundredths_data();
+    void hundredths();
 };
 
 void tst_SvNumbers::toFloat_data()
@@ -185,6 +187,46 @@ void tst_SvNumbers::truncToInt()
     QFETCH(double, value);
     QFETCH(int, expected);
     QCOMPARE(SvNumbers::truncToInt(value), expected);
+}
+
+void tst_SvNumbers::hundredths_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<bool>("floor");
+    QTest::addColumn<int>("expected");
+
+    const float inf = std::numeric_limits<float>::infinity();
+    // Floats just below the decimal: the double product keeps them below.
+    QTest::newRow("0.7 floor") << 0.7f << true << 69;
+    QTest::newRow("0.29 floor") << 0.29f << true << 28;
+    QTest::newRow("1.15 floor") << 1.15f << true << 114;
+    QTest::newRow("1.999 floor") << 1.999f << true << 199;
+    QTest::newRow("-0.015 floor") << -0.015f << true << -2;
+    QTest::newRow("0.005 floor") << 0.005f << true << 0;
+    QTest::newRow("2.5 floor") << 2.5f << true << 250;
+    QTest::newRow("1.1 floor") << 1.1f << true << 110;
+    QTest::newRow("0.29 trunc") << 0.29f << false << 28;
+    QTest::newRow("-0.25 trunc") << -0.25f << false << -25;
+    QTest::newRow("-0.015 trunc") << -0.015f << false << -1;
+    QTest::newRow("1 trunc") << 1.0f << false << 100;
+    QTest::newRow("1e30 clamps") << 1e30f << true << std::numeric_limits<int>::max();
+    QTest::newRow("-1e30 clamps") << -1e30f << true << std::numeric_limits<int>::min();
+    QTest::newRow("largest float") << std::numeric_limits<float>::max() << false
+                                   << std::numeric_limits<int>::max();
+    QTest::newRow("just inside int") << 21474836.0f << true << 2147483600;
+    QTest::newRow("nan") << std::numeric_limits<float>::quiet_NaN() << true << 0;
+    QTest::newRow("inf") << inf << true << 0;
+    QTest::newRow("-inf") << -inf << false << 0;
+}
+
+void tst_SvNumbers::hundredths()
+{
+    QFETCH(float, value);
+    QFETCH(bool, floor);
+    QFETCH(int, expected);
+    QCOMPARE(SvNumbers::hundredths(value, floor ? SvNumbers::Rounding::Floor
+                                                : SvNumbers::Rounding::Trunc),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(tst_SvNumbers)

@@ -1,0 +1,8 @@
+#include "SvTabs.h"
+
+#include "SvTabBar.h"
+
+SvTabs::SvTabs(SvView *, SvTabBar *tabBar)
+{
+    setTabBar(tabBar);
+}

@@ -1,0 +1,271 @@
+#pragma once
+
+#include "SvViewHost.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class SvPrompts;
+class SvScoreViewApi;
+class SvTabBar;
+class SvTabs;
+
+// Builds the view of one score: a file when the name contains ".xml",
+// otherwise a new score of that name and size. The view is its own page
+// widget (deleting the widget deletes the view) and has no parent yet.
+using SvViewFactory = std::function<SvScoreViewApi *(SvViewHost *mainWindow, const QString &name,
+                                                     int length, int height, bool useGivenBounds)>;
+
+// The main window: menus, tool bar, speed slider and one tab per open score.
+// Every command acts on the view at currentIndex and does nothing while
+// noScoreOpen is set. GUI thread only.
+//
+// Views live as long as the window: a closed view is stopped, hidden and kept
+// in closedViews (the clipboard may still point into its score).
+class SvView : public QMainWindow, public SvViewHost
+{
+    Q_OBJECT
+
+public:
+    SvView(SvViewFactory factory, SvPrompts &prompts);
+    ~SvView() override;
+
+    // SvViewHost
+    void updateChecks(const SvViewChecks &checks) override;
+    void updatePlayButton() override;
+    void updateTimeLabel(SvScoreViewApi *view, float seconds) override;
+    bool antialiasing() const override { return antialiasingOn; }
+    void setMainWindowTitle(const QString &title) override;
+    void setCurrentTabText(const QString &text) override;
+    SvPrompts &prompts() override { return m_prompts; }
+
+    void setFileToOpen(const QString &path) { fileToOpen = path; }
+    void addScore(const QString &name, bool isNew);
+
+    // Never shown; nothing calls them.
+    void setCPUlight(bool on);
+    void setStepLabel(int milliseconds);
+    void setInfoLabel(const QString &text);
+
+    // Stops and waits for every scheduler, closed views' included.
+    void stopAllSchedulers();
+
+    // Built once by the constructor, rewired between quitting and closing.
+    QDialog *saveChangesDialog() const { return saveDialog.get(); }
+    // The dialog of the last openSettings.
+    QDialog *newScoreSettingsDialog() const { return newScoreDialog.get(); }
+    // The four fields are found by these object names.
+    static std::unique_ptr<QDialog> buildNewScoreDialog();
+    static QString shortcutsText();
+    static QDialog *buildShortcutsDialog(QWidget *parent);
+    static QDialog *buildAboutDialog(QWidget *parent);
+
+    QList<SvScoreViewApi *> views() const { return scoreViews; }
+    QList<SvScoreViewApi *> closed() const { return closedViews; }
+    SvTabs *tabWidget() const { return tabs; }
+    int openCount() const { return scoreCount; }
+    int current() const { return currentIndex; }
+    bool noScore() const { return noScoreOpen; }
+    bool lastSaveAllSucceeded() const { return allSaved; }
+    bool lastNewScoreAccepted() const { return newScoreAccepted; }
+    QString newName() const { return newScoreName; }
+    int newID() const { return newScoreID; }
+    int newLength() const { return newScoreLength; }
+    int newHeight() const { return newScoreHeight; }
+
+public slots:
+    void changeTempo(int inTempo) override;
+    void quitDialog();
+    void saveAndQuit();
+    void newScore();
+    void openSettings();
+    void closeScore();
+    void closeAll();
+    void closeAllButActive();
+    void closeScoreDialog();
+    void saveAndAccept();
+    void giveKeyboard(QWidget *page);
+    void reGiveHand();
+    void switchCirclesAlgo();
+    void switchSendIFmessages();
+    void switchMoveCursors();
+    void switchBroadcastMode();
+    void switchVisualMode();
+    void switchOSCoutMode();
+    void switchOSCinMode();
+    void setPlaybackTime();
+    void setObjectsIPandPort();
+    void setCurvesSpatialPeriod();
+    void setCurvesBounds();
+    void setCurvesFlatten();
+    void setCursorsPlayFinished();
+    void hardOffsetsReset();
+    void showHideTrajects();
+    void showHideCursors();
+    void showHideCurves();
+    void showHideTriggers();
+    void switchAntialiasing();
+    void change2D3DView();
+    void showHideGrid();
+    void showHideScore();
+    void showHideCrosses();
+    void showHideCurvesCircles();
+    void showHideCurvesRect();
+    void showHideCursorsArea();
+    void showHideScreenInfos();
+    void switchSnapToGrid();
+    void switchAutoGridStep();
+    void resetView();
+    void setGridStep();
+    // Score settings and clipboard: empty until their commands land.
+    void showPreferences();
+    void copy();
+    void cut();
+    void basicPaste();
+    void duplicate();
+    void showObjectEditor();
+    void showControl();
+    void sendConfigOSC();
+    void playScore();
+    void pauseScore();
+    void resetScore();
+    void resetTempo();
+    void setTbTempo();
+    void changeTempoTrigg(int inTempo);
+    void openFromFile();
+    void save();
+    void saveAs();
+    void saveAll();
+    void showCPUinfo();
+    void showShortcuts();
+    void about();
+    void launchWebLink(const QString &link);
+    void launchTutorial();
+    void font();
+    void languageChange();
+    void launchPd();
+    void launchMaxMSP();
+    void launchExternal();
+    void tmp();
+
+public:
+    // No menu to show or hide the tool bar.
+    QMenu *createPopupMenu() override;
+
+protected:
+    // Right-clicking the bars shows nothing.
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    // The title bar does what "&Quit" does.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMenus();
+    void createToolBar();
+    void createSpeedSlider();
+    void createSaveDialog();
+    void wireSaveDialog(bool quit);
+    QAction *addCommand(QMenu *menu, const QString &text, void (SvView::*slot)(),
+                        const QKeySequence &shortcut = {});
+    QAction *addToggle(QMenu *menu, const QString &text, void (SvView::*slot)());
+    // The current view, or null while no score is open or the index is stale.
+    SvScoreViewApi *currentView() const;
+    void focusCurrentView();
+    void setTempoText(const QString &text);
+    void removeClosedTab(int index);
+    // Makes tab index current and runs the tab switch once for it.
+    void makeCurrent(int index);
+    bool currentIsPlaying() const;
+    void showPlayIcon(bool playing);
+
+    SvViewFactory m_factory;
+    SvPrompts &m_prompts;
+
+    SvTabs *tabs = nullptr;
+    SvTabBar *tabBar = nullptr;
+    QAction *circlesAlgoAction = nullptr;
+    QAction *moveCursorsAction = nullptr;
+    QAction *sendIFmessagesAction = nullptr;
+    QAction *oscOutAction = nullptr;
+    QAction *oscInAction = nullptr;
+    QAction *visualModeAction = nullptr;
+    QAction *broadcastAction = nullptr;
+    QAction *crossesAction = nullptr;
+    QAction *curvesRectAction = nullptr;
+    QAction *snapToGridAction = nullptr;
+    QAction *autoGridStepAction = nullptr;
+    QAction *curvesCirclesAction = nullptr;
+    QAction *cursorsAreaAction = nullptr;
+    QAction *screenInfosAction = nullptr;
+    QAction *workspaceAction = nullptr;
+    QAction *gridAction = nullptr;
+    QAction *view3DAction = nullptr;
+    QAction *antialiasingAction = nullptr;
+    // Parallel to the tab pages: same count (scoreCount), same order.
+    QList<SvScoreViewApi *> scoreViews;
+    QList<SvScoreViewApi *> closedViews;
+    QSlider *speedSlider = nullptr;
+    std::unique_ptr<QDialog> newScoreDialog;
+    int timeMinutes = 0;
+    int timeSeconds = 0;
+    int timeMillis = 0;
+    QLabel *timeLabel = nullptr;
+    QLabel *speedLabel = nullptr;
+    QLabel *stepLabel = nullptr;
+    QLabel *infoLabel = nullptr;
+    QToolButton *cpuButton = nullptr;
+    QCheckBox *showTrajectsCheck = nullptr;
+    QCheckBox *showCursorsCheck = nullptr;
+    QCheckBox *showCurvesCheck = nullptr;
+    QCheckBox *showTriggersCheck = nullptr;
+    QLineEdit *speedEdit = nullptr;
+    QToolButton *playButton = nullptr;
+    QIcon cpuOnIcon;
+    QIcon cpuOffIcon;
+    QIcon playIcon;
+    QIcon pauseIcon;
+    QIcon stopIcon;
+    QIcon resetIcon;
+    QIcon configIcon;
+    bool cpuLightOn = false;
+    // Which icon the play button shows, so the refresh tick changes it only
+    // when the state differs.
+    bool pauseShown = false;
+    int scoreCount = 0;
+    int currentIndex = 0;
+    int newScoreCounter = 0;
+    QString fileToOpen;
+    bool noScoreOpen = true;
+    bool allSaved = true;
+    bool quitMode = true;
+    bool antialiasingOn = true;
+    QString newScoreName;
+    int newScoreID = 0;
+    int newScoreLength = 10;
+    int newScoreHeight = 10;
+    // Parentless, so owned here.
+    std::unique_ptr<QDialog> saveDialog;
+    QLabel *saveDialogLabel = nullptr;
+    QPushButton *dontSaveButton = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *saveCancelButton = nullptr;
+    QMetaObject::Connection dontSaveConnection;
+    QMetaObject::Connection saveConnection;
+    bool newScoreAccepted = true;
+    bool closeAccepted = false;
+    bool saveRequested = false;
+};

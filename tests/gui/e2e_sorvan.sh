@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, driven by xdotool as a user would.
+# Usage: e2e_sorvan.sh [--asan] SORVAN SVGRAB EXAMPLE.xml OUTDIR
+# Runs inside the test namespace (scripts/test.sh) and under xvfb-run.
+# --asan: SORVAN is built with AddressSanitizer; libasan and then Mesa's
+# software driver are preloaded into it alone (not into xvfb-run or xdotool),
+# so the driver stays loaded to the end and LeakSanitizer can tell its memory
+# is still reachable. No leak is suppressed.
+set -uo pipefail
+
+preload=()
+if [ "${1:-}" = "--asan" ]; then
+  shift
+  libasan=$(readlink -f "$(gcc -print-file-name=libasan.so)")
+  driver=""
+  for d in /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so; do
+    if [ -e "$d" ]; then driver=$d; break; fi
+  done
+  preload=(env "LD_PRELOAD=$libasan${driver:+:$driver}")
+fi
+
+mkdir -p "$4"
+sorvan=$(realpath "$1") svgrab=$(realpath "$2") example=$(realpath "$3") out=$(realpath "$4")
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+# No session bus: the platform plugin then keeps none of libdbus' one-time
+# allocations, which LeakSanitizer would report at exit.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "PASS: $*"; }
+
+# Waits (up to $2 s) for a visible window whose name matches $1; prints its id.
+wait_window() {
+  local name=$1 limit=${2:-20} id
+  for _ in $(seq $((limit * 10))); do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits (up to $2 s) for process $1 to end and sets code to its exit code.
+# Not in a subshell: only this shell can reap its child.
+wait_exit() {
+  local pid=$1 limit=${2:-20}
+  for _ in $(seq $((limit * 10))); do
+    # An ended child stays a zombie until it is reaped.
+    state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
+    if [ -z "$state" ] || [ "$state" = Z ]; then
+      wait "$pid"
+      code=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  code=timeout
+  return 1
+}
+
+keys() {
+  local id=$1; shift
+  xdotool windowfocus --sync "$id" 2>/dev/null
+  xdotool key --delay 100 "$@"
+}
+
+# The quit dialog: Ctrl+Q on the window, then Tab to "Don't Save" and Space.
+quit_dont_save() {
+  local id=$1
+  keys "$id" ctrl+q
+  sleep 1
+  xdotool key --delay 150 Tab space
+}
+
+echo "== the example score"
+cp "$example" loop.xml
+before=$(sha256sum loop.xml)
+"${preload[@]}" "$sorvan" loop.xml > example.out 2>&1 &
+pid=$!
+if id=$(wait_window "^Sorvan Viewer - [0-9]+ %$"); then
+  pass "window mapped: $(xdotool getwindowname "$id")"
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  if [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ]; then pass "800 x 600"; else fail "size ${WIDTH}x$HEIGHT"; fi
+  sleep 2
+  # The page (below menus, tool bar and tab bar), the transport group and
+  # the time group, in screen pixels.
+  regions=($((X + 50)) $((Y + 150)) 700 350 $((X + 5)) $((Y + 30)) 130 60
+           $((X + 140)) $((Y + 30)) 140 60)
+  mapfile -t before_play < <("$svgrab" "$out/sorvan.png" "${regions[@]}")
+  page=${before_play[0]% *} tools=${before_play[1]% *}
+  echo "colours: page $page, transport $tools; screenshot $out/sorvan.png"
+  if [ "${page:-0}" -gt 4 ]; then pass "the page shows more than its background"; else fail "blank page ($page colours)"; fi
+  if [ "${tools:-0}" -gt 20 ]; then pass "the tool bar shows its icons"; else fail "no icons ($tools colours)"; fi
+  # Play (the third transport button): the time runs, the icon turns to pause.
+  xdotool mousemove --window "$id" 111 51 click 1
+  sleep 1.5
+  mapfile -t playing < <("$svgrab" "$out/sorvan-playing.png" "${regions[@]}")
+  if [ "${playing[2]#* }" != "${before_play[2]#* }" ]; then pass "the time runs"; else fail "the time stands still"; fi
+  if [ "${playing[1]#* }" != "${before_play[1]#* }" ]; then pass "the play button shows pause"; else fail "the play icon did not change"; fi
+  quit_dont_save "$id"
+else
+  fail "no Sorvan Viewer window"
+fi
+wait_exit "$pid"
+[ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
+[ "$(sha256sum loop.xml)" = "$before" ] && pass "file unchanged" || fail "file changed"
+if grep -q "Create and Connect" example.out; then fail "OSC input opened"; else pass "OSC input stays off"; fi
+
+echo "== no argument: Start, Create Score"
+"${preload[@]}" "$sorvan" > opener.out 2>&1 &
+pid=$!
+if id=$(wait_window "^Sorvan Opener$"); then
+  keys "$id" Return
+  if id=$(wait_window "^New Score Settings$"); then
+    keys "$id" Return
+    if id=$(wait_window "^Sorvan Viewer - [0-9]+ %$"); then
+      pass "new score window: $(xdotool getwindowname "$id")"
+      quit_dont_save "$id"
+    else
+      fail "no window after Create Score"
+    fi
+  else
+    fail "no New Score Settings dialog"
+  fi
+else
+  fail "no opener"
+fi
+wait_exit "$pid"
+[ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
+
+echo "== no argument: Escape"
+"${preload[@]}" "$sorvan" > escape.out 2>&1 &
+pid=$!
+if id=$(wait_window "^Sorvan Opener$"); then
+  mapped=$(xdotool search --onlyvisible --name "Sorvan Viewer" 2>/dev/null | wc -l)
+  keys "$id" Escape
+  wait_exit "$pid"
+  [ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
+  [ "$mapped" = 0 ] && pass "no Sorvan Viewer window mapped" || fail "a main window was mapped"
+else
+  fail "no opener"
+  kill "$pid" 2>/dev/null
+fi
+
+echo "== a file that is not a score"
+echo "not a score" > notes.txt
+"${preload[@]}" "$sorvan" notes.txt > notes.out 2>&1 &
+pid=$!
+id=""
+for _ in $(seq 200); do
+  id=$( (xdotool search --onlyvisible --pid "$pid"; \
+         xdotool search --onlyvisible --classname "$(basename "$sorvan")") 2>/dev/null | head -n 1)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+if [ -n "$id" ]; then
+  name=$(xdotool getwindowname "$id")
+  # No tab switch ran, so no title was set: X shows the program's name.
+  if [ -z "$name" ] || [ "$name" = "$(basename "$sorvan")" ]; then pass "empty window, no title"; else fail "title '$name'"; fi
+  keys "$id" ctrl+q
+  wait_exit "$pid" 5
+  [ "$code" = 0 ] && pass "Ctrl+Q exits 0 at once" || fail "exit $code"
+else
+  fail "no window"
+  kill "$pid" 2>/dev/null
+fi
+
+if [ "$failures" -ne 0 ]; then
+  for f in example.out opener.out escape.out notes.out; do echo "-- $f"; cat "$f" 2>/dev/null; done
+  exit 1
+fi
+exit 0
