@@ -4,6 +4,7 @@
 #include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvEditLock.h"
+#include "SvNumbers.h"
 #include "SvObjectRows.h"
 #include "SvScheduler.h"
 #include "SvScore.h"
@@ -48,20 +49,6 @@ SvColor color(int32_t red, int32_t green, int32_t blue)
     return SvColor{0, c};
 }
 
-// floor(value * 100) in double, clamped to the int range; 0 for a value that
-// is not finite. Stand-in for the shell's hundredths helper.
-int tempoHundredths(float value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    const double product = std::floor(double(value) * 100.0);
-    if (product >= double(INT32_MAX))
-        return INT32_MAX;
-    if (product <= double(INT32_MIN))
-        return INT32_MIN;
-    return int(product);
-}
-
 } // namespace
 
 void SvGLScore::oscRefreshRow(int32_t kind, int32_t ID)
@@ -78,7 +65,8 @@ void SvGLScore::oscAddRow(int32_t kind, int32_t ID)
 
 void SvGLScore::oscTempo(float factor)
 {
-    m_mainWindow->changeTempo(tempoHundredths(factor));
+    // floor(factor * 100) in double: in float, 0.29 * 100 would round to 29.
+    m_mainWindow->changeTempo(SvNumbers::hundredths(factor, SvNumbers::Rounding::Floor));
 }
 
 void SvGLScore::oscInfo()
