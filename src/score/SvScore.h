@@ -80,6 +80,13 @@ public:
     QList<int32_t> cursorIDs() const { return m_cursors.keys(); }
     QList<int32_t> triggerIDs() const { return m_triggers.keys(); }
 
+    // The tables themselves, ascending IDs, for walks that visit every
+    // object (a hover pick runs on each mouse move).
+    const QMap<int32_t, SvCurve *> &curveTable() const { return m_curves; }
+    const QMap<int32_t, SvTraject *> &trajectTable() const { return m_trajects; }
+    const QMap<int32_t, SvCursor *> &cursorTable() const { return m_cursors; }
+    const QMap<int32_t, SvTrigger *> &triggerTable() const { return m_triggers; }
+
     // Each creates an active object and puts it in its table under ID; an
     // object already held under that ID leaves the table (and stays alive).
     // The next IDs are not touched.

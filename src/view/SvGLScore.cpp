@@ -46,6 +46,9 @@ SvGLScore::SvGLScore(QWidget *parent, SvViewHost *mainWindow, const QString &fil
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     setFormat(format);
     setMouseTracking(true);
+    // Keys reach the view by click and by tab; it never grabs the keyboard,
+    // since an X11 grab holds the whole display.
+    setFocusPolicy(Qt::StrongFocus);
 
     if (fileName.contains(QLatin1String(".xml"))) {
         m_score = std::make_unique<SvScore>(fileName);
@@ -69,6 +72,11 @@ SvGLScore::SvGLScore(QWidget *parent, SvViewHost *mainWindow, const QString &fil
 
     env.path = fileName.left(fileName.lastIndexOf(QLatin1Char('/')) + 1);
     m_score->setEnv(env);
+    if (!m_neverSaved) {
+        m_savedFile = fileName;
+        m_savedPath = env.path;
+        m_savedName = env.name;
+    }
 
     m_nbCurves = env.nbCurves;
     m_nbTrajects = env.nbTrajects;
@@ -212,13 +220,13 @@ void SvGLScore::setTitle()
 
 void SvGLScore::assignTimeline(const SvTimeState *states, int count, bool speed)
 {
-    if (!m_contextCursor)
+    if (!m_ix.contextCursor)
         return;
     // A cursor that left the score may still be pointed to; it is alive but
     // no longer shown or played.
     bool inScore = false;
     for (int32_t id : m_score->cursorIDs()) {
-        if (m_score->cursor(id) == m_contextCursor) {
+        if (m_score->cursor(id) == m_ix.contextCursor) {
             inScore = true;
             break;
         }
@@ -227,9 +235,9 @@ void SvGLScore::assignTimeline(const SvTimeState *states, int count, bool speed)
         return;
     SvEditLock lock(*m_scheduler);
     if (speed)
-        m_contextCursor->setSpeedStates(states, count);
+        m_ix.contextCursor->setSpeedStates(states, count);
     else
-        m_contextCursor->setWidthStates(states, count);
+        m_ix.contextCursor->setWidthStates(states, count);
 }
 
 void SvGLScore::openControl()
@@ -240,7 +248,7 @@ void SvGLScore::openControl()
 
 void SvGLScore::openEditor()
 {
-    m_objectEditor->prepareNewObject(m_mousePoint.x, m_mousePoint.y, m_selected);
+    m_objectEditor->prepareNewObject(m_ix.mousePoint.x, m_ix.mousePoint.y, m_ix.selected);
     m_objectEditor->show();
     m_objectEditor->setFocus();
 }

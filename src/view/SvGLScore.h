@@ -5,6 +5,7 @@
 #include "SvOscTarget.h"
 #include "SvScoreViewApi.h"
 #include "SvTypes.h"
+#include "SvViewInteraction.h"
 
 #include <QOpenGLWidget>
 #include <QPointF>
@@ -15,6 +16,8 @@
 #include <memory>
 
 class QAction;
+class QMenu;
+class SvCurve;
 class QTimer;
 class QUdpSocket;
 class SvControlCenter;
@@ -71,8 +74,8 @@ public:
     // a test set others (null restores it).
     SvObjectRows *objectRows() const;
     void setObjectRows(SvObjectRows *rows) { m_objectRows = rows; }
-    SvObject *selectedObject() const override { return m_selected; }
-    SvPoint mousePosition() const override { return m_mousePoint; }
+    SvObject *selectedObject() const override { return m_ix.selected; }
+    SvPoint mousePosition() const override { return m_ix.mousePoint; }
     bool isPlaying() const override;
     int zoomPercent() const override { return m_camera.zoomPercent(); }
     float glyphSize() const override { return m_camera.glyphSize(); }
@@ -135,17 +138,11 @@ public:
     void oscBroadcast(int value);
 
     // OSC command handlers (SvGLScoreOscProperties.cpp, SvGLScoreOscObjects.cpp;
-    // SvGLScoreOscStandIns.cpp until working in the view lands). Strings are
-    // read as Latin-1.
+    // the three creators are with working in the view). Strings are read as
+    // Latin-1.
     void oscInfo() override;
     void oscTempo(float factor) override;
     void oscMoveCursors(int32_t value) override;
-    void oscNewTrigger(float x, float y, float z, int32_t customID, int32_t groupID, int32_t value,
-                       int32_t red, int32_t green, int32_t blue) override;
-    void oscNewCircle(float x, float y, float z, float radius, int32_t customID, int32_t groupID,
-                      int32_t red, int32_t green, int32_t blue) override;
-    void oscNewLine(float x1, float y1, float z1, float x2, float y2, float z2, int32_t customID,
-                    int32_t groupID, int32_t red, int32_t green, int32_t blue) override;
     void oscCursorNew(int32_t trajectID, int32_t customID, int32_t groupID, float speedFactor,
                       float width, int32_t forward, int32_t mode, int32_t red, int32_t green,
                       int32_t blue) override;
@@ -222,7 +219,7 @@ public:
     // The context menu's cursor copies the states; nothing happens while
     // there is none or it has left the score.
     void assignTimeline(const SvTimeState *states, int count, bool speed) override;
-    void clearCursorParent() { m_addCursorOnTraject = false; }
+    void clearCursorParent() { m_ix.addCursorOnTraject = false; }
     void setNewCurveDrawType(int type) { m_newCurveDrawType = type; }
 
     // Camera operations with their side effects on the view.
@@ -284,8 +281,37 @@ public:
     SvColor scoreColor() const { return m_scoreColor; }
     SvColor gridColor() const { return m_gridColor; }
     // The cursor the context menu was opened on (null: none).
-    SvCursor *contextCursor() const { return m_contextCursor; }
-    void setContextCursor(SvCursor *cursor) { m_contextCursor = cursor; }
+    SvCursor *contextCursor() const { return m_ix.contextCursor; }
+    void setContextCursor(SvCursor *cursor) { m_ix.contextCursor = cursor; }
+
+    // Mouse, keys and menu state, for the drawing and tests.
+    const SvViewInteraction &interaction() const { return m_ix; }
+    // The double click opened the object editor on this trajectory.
+    bool cursorParentMarked() const { return m_ix.addCursorOnTraject; }
+    SvTraject *cursorParent() const { return m_ix.cursorParent; }
+
+    // Hover pick at a widget position (SvGLScoreMouse.cpp).
+    void pickObjectsAt(int x, int y);
+    // Line end and curve point picks at a widget position, insert and delete
+    // (SvGLScoreEditing.cpp). Each acts only on the object its mode edits.
+    void pickLineEnd(SvTraject *line, int x, int y);
+    void pickCurvePoint(SvCurve *curve, int x, int y);
+    void insertCurvePoint();
+    void deleteCurvePoint();
+
+    // The context menu for the current selection (SvGLScoreMenu.cpp).
+    std::unique_ptr<QMenu> buildContextMenu();
+    void buildSelectHighlightedMenus(QMenu *menu);
+    void buildSelectAllMenus(QMenu *menu);
+    void buildPasteMenus(QMenu *menu);
+
+    // SvOscTarget: creation commands.
+    void oscNewTrigger(float x, float y, float z, int32_t customID, int32_t groupID, int32_t value,
+                       int32_t red, int32_t green, int32_t blue) override;
+    void oscNewCircle(float x, float y, float z, float radius, int32_t customID, int32_t groupID,
+                      int32_t red, int32_t green, int32_t blue) override;
+    void oscNewLine(float x1, float y1, float z1, float x2, float y2, float z2, int32_t customID,
+                    int32_t groupID, int32_t red, int32_t green, int32_t blue) override;
 
     SvViewHost *mainWindow() const { return m_mainWindow; }
     SvPrompts &prompts() const;
@@ -381,6 +407,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void initializeGL() override;
     void resizeGL(int width, int height) override;
     void paintGL() override;
@@ -392,6 +419,44 @@ private:
     void cameraZoomed(float factor);
     void cameraPanned(float dx, float dy);
     void cameraViewReset();
+
+    // Mouse (SvGLScoreMouse.cpp).
+    SvPoint scorePoint(QPointF widgetPos, bool snapped) const;
+    void dragStep(QPointF widgetPos);
+    void moveSelection();
+    void panDrag(QPointF widgetPos);
+    void replaceTrajectCursors(SvTraject *traject);
+    void releaseSteps(QMouseEvent *event);
+    // Keys (SvGLScoreKeys.cpp).
+    void toggleEditMode();
+    void endHeldKeys();
+    // Menu (SvGLScoreMenu.cpp).
+    void openContextMenu();
+    SvObject *objectOfAction(const QAction *action, int kind) const;
+    // Editing modes (SvGLScoreEditing.cpp).
+    float pickTolerance() const;
+    bool holds(const SvObject *object) const;
+    // Clears the picks, forgets the edited object and clears its flag.
+    void leaveEditModes();
+    void enterCurveEdit(SvCurve *curve);
+    // False, and the mode ended, when the score no longer holds the object.
+    bool checkEditedCurve();
+    bool checkEditedLine();
+    bool checkNewLine();
+    bool checkDrawnCurve();
+    void endCurveDrawing();
+    void dragLineEnd();
+    void dragCurvePoint();
+    void commitCurvePoint();
+    void drawingClick();
+    void placeNewLineEnd(SvPoint p, bool release);
+    void updateLineAngle();
+    // Control-center rows; called with the edit lock released.
+    void addObjectRow(int kind, int32_t ID);
+    void refreshObjectRow(int kind, int32_t ID);
+    // Saving (SvGLScoreSave.cpp).
+    bool writeScore(const QString &fileName);
+    void setSavedTabText();
 
     // Drawing (SvGLScoreDraw.cpp)
     // Every routine draws through the sink of the frame; none calls GL itself.
@@ -422,6 +487,10 @@ private:
     int32_t m_textAnchorX = 0;
     int32_t m_textAnchorY = 0;
     // End of drawing.
+
+    // Mouse, keys, menu and editing modes: one record, read by tests through
+    // interaction().
+    SvViewInteraction m_ix;
 
     // OSC input: the socket exists exactly while m_oscInOpen; it may be
     // unbound (port taken), then "on" retries the bind.
@@ -456,13 +525,12 @@ private:
     SvCamera m_camera;
 
     float m_minPointSpacing = 0.001f;
-    bool m_rotateKeyHeld = false;
     bool m_neverSaved = true;
-    bool m_measuring = false;
-    bool m_measureStartPending = true;
-    bool m_keepX = false;
-    bool m_keepY = false;
-    bool m_selectedFromMenu = false;
+    // The file the last load or save used, and the settings' path and name it
+    // gave: while they are unchanged, save() writes back to that very file.
+    QString m_savedFile;
+    QString m_savedPath;
+    QString m_savedName;
 
     // Working copies of the settings' flags: read once at construction,
     // written back by storeViewState after every change.
@@ -507,33 +575,14 @@ private:
     SvColor m_inactiveColor{0, QColor(90, 90, 90, 150)};
     float m_gridOpacity = 0.3f;
     float m_cursorZonesOpacity = 0.2f;
-    SvPoint m_mousePoint;
 
-    // Mouse and key states.
-    bool m_shiftHeld = false;
-    bool m_buttonDown = false;
-    bool m_rubberBand = false;
-    bool m_zoomBand = false;
-    bool m_addCursorOnTraject = false;
-    bool m_lineEndDrag = false;
-    bool m_lineEditMode = false;
-    bool m_curveDrawing = false;
-    bool m_curveEditMode = false;
 
     // A curve collected point by point from OSC messages.
     bool m_oscCurveCollecting = false;
     bool m_oscCurveBegun = false;
     QVector<SvPoint> m_oscCurvePoints;
 
-    QVector<SvObject *> m_highlightedTrajects;
-    QVector<SvObject *> m_highlightedCursors;
-    QVector<SvObject *> m_highlightedCurves;
-    QVector<SvObject *> m_highlightedTriggers;
-    int32_t m_pickedLineEnd = -1;
-    SvObject *m_selected = nullptr;
-    SvTraject *m_cursorParent = nullptr;
     std::unique_ptr<SvScore> m_score;
-    SvCursor *m_contextCursor = nullptr;
 
     // Copies of the settings' counts; play needs m_nbCursors > 0.
     int32_t m_nbCurves = 0;
@@ -543,64 +592,7 @@ private:
     int32_t m_randomSeed = 0;
     int32_t m_newCurveDrawType = LinesDraw;
     QTimer *m_refreshTimer = nullptr;
-    int32_t m_pickedCurvePoint = -1;
 
-    // Mouse handling's working values.
-    float m_pickPointX = 0.0f;
-    float m_pickPointY = 0.0f;
-    SvPoint m_currentMouse;
-    QPointF m_mouseWidgetPos;
-    int32_t m_hoverWidgetX = 0;
-    int32_t m_hoverWidgetY = 0;
-    SvPoint m_pressPoint;
-    float m_dragLastX = 0.0f;
-    float m_dragLastY = 0.0f;
-    bool m_dragAnchorPending = true;
-    SvPoint m_dragStartPosition;
-    float m_cursorOffsetAtPress = 0.0f;
-    float m_cursorDragDistance = 0.0f;
-    float m_moveOffsetX = 0.0f;
-    float m_moveOffsetY = 0.0f;
-    SvPoint m_movedPosition;
-    float m_measureStartX = 0.0f;
-    float m_measureStartY = 0.0f;
-    float m_measureDistance = 0.0f;
-    float m_measureAngle = 0.0f;
-
-    // Line and curve editing.
-    SvTraject *m_editedLine = nullptr;
-    SvPoint m_fixedLineEnd;
-    SvPoint m_movingLineEnd;
-    float m_lineAngle = 0.0f;
-    SvPoint m_draggedPoint;
-    SvTraject *m_newLine = nullptr;
-    int32_t m_newLineID = 0;
-    int32_t m_pickedCurvePointIndex = 0;
-    QVector<SvPoint> m_editedCurvePoints;
-    bool m_pointDragging = false;
-    bool m_pointMoveCommitted = true;
-    QPointF m_pointPreview;
-    QPointF m_curveOrigin;
-    struct PointDragLimits {
-        float scale = 0.0f;
-        float realMin = 0.0f;
-        float realMax = 0.0f;
-        float range = 0.0f;
-        float boxBottom = 0.0f;
-        float boxTop = 0.0f;
-        float lowestX = 0.0f;
-        float highestX = 0.0f;
-    } m_pointDragLimits;
-    QPointF m_prevPoint;
-    QPointF m_nextPoint;
-    bool m_isFirstPoint = false;
-    bool m_isLastPoint = false;
-    int32_t m_drawnCurveID = 0;
-    QVector<SvPoint> m_drawnCurvePoints;
-    int32_t m_drawnCurveClicks = 1;
-    SvPoint m_drawnCurveMouse;
-    SvPoint m_drawnCurveStart;
-    bool m_curveBeingDrawn = false;
 
     // Wanted GL state, applied by paintGL.
     bool m_antialiasingWanted = true;

@@ -14,27 +14,27 @@ void SvGLScore::cameraZoomed(float factor)
 {
     if (m_autoGridStep)
         m_gridStep *= factor;
-    m_mousePoint.x *= factor;
-    m_mousePoint.y *= factor;
+    m_ix.mousePoint.x *= factor;
+    m_ix.mousePoint.y *= factor;
     setTitle();
 }
 
 void SvGLScore::cameraPanned(float dx, float dy)
 {
-    m_mousePoint.x -= dx;
-    m_mousePoint.y -= dy;
+    m_ix.mousePoint.x -= dx;
+    m_ix.mousePoint.y -= dy;
 }
 
 void SvGLScore::cameraViewReset()
 {
-    m_pickPointX = m_pickPointY = 0.0f;
-    m_dragLastX = m_dragLastY = 0.0f;
-    m_moveOffsetX = m_moveOffsetY = 0.0f;
-    m_cursorDragDistance = 0.0f;
-    m_hoverWidgetX = m_hoverWidgetY = 0;
-    m_currentMouse.x = m_currentMouse.y = 0.0f;
-    m_pressPoint.x = m_pressPoint.y = 0.0f;
-    m_pickedCurvePoint = -1;
+    m_ix.pickPointX = m_ix.pickPointY = 0.0f;
+    m_ix.dragLastX = m_ix.dragLastY = 0.0f;
+    m_ix.moveOffsetX = m_ix.moveOffsetY = 0.0f;
+    m_ix.cursorDragDistance = 0.0f;
+    m_ix.hoverWidgetX = m_ix.hoverWidgetY = 0;
+    m_ix.currentMouse.x = m_ix.currentMouse.y = 0.0f;
+    m_ix.pressPoint.x = m_ix.pressPoint.y = 0.0f;
+    m_ix.pickedCurvePoint = -1;
     if (m_autoGridStep)
         m_gridStep = float(m_camera.length()) / 10.0f;
 }
@@ -102,7 +102,7 @@ void SvGLScore::zoomToRect(SvPoint a, SvPoint b)
 
 void SvGLScore::zoomKeepCenter(float factor)
 {
-    if (m_buttonDown || !m_camera.zoomKeepCenter(factor))
+    if (m_ix.buttonDown || !m_camera.zoomKeepCenter(factor))
         return;
     setupProjection();
     applyObjectGeometry();
@@ -126,14 +126,17 @@ void SvGLScore::resetViewToWidget()
 
 void SvGLScore::resetViewFor2D3D()
 {
-    m_curveEditMode = false;
-    m_lineEditMode = false;
+    // Both edit modes, a drawing and a line placement end here, as a double
+    // click ends them; the next click must not add to them.
+    leaveEditModes();
+    endCurveDrawing();
+    m_ix.lineEndDrag = false;
     m_camera.resetViewState();
-    m_selected = nullptr;
+    m_ix.selected = nullptr;
     m_camera.setRotation(0.0f, 0.0f);
-    m_measuring = false;
-    m_measureStartPending = true;
-    m_drawnCurveClicks = 1;
+    m_ix.measuring = false;
+    m_ix.measureStartPending = true;
+    m_ix.drawnCurveClicks = 1;
     applyObjectGeometry();
     setTitle();
 }
@@ -141,7 +144,7 @@ void SvGLScore::resetViewFor2D3D()
 void SvGLScore::toggle2D3D()
 {
     m_camera.set3D(!m_camera.is3D());
-    m_selected = nullptr;
+    m_ix.selected = nullptr;
     setupProjection();
     resetViewFor2D3D();
     storeViewState();

@@ -116,8 +116,8 @@ void SvGLScore::paintGL()
 
 void SvGLScore::drawFrame(SvDrawSink &sink)
 {
-    m_textAnchorX = static_cast<int32_t>(std::floor(m_mouseWidgetPos.x()));
-    m_textAnchorY = static_cast<int32_t>(std::floor(m_mouseWidgetPos.y()));
+    m_textAnchorX = static_cast<int32_t>(std::floor(m_ix.mouseWidgetPos.x()));
+    m_textAnchorY = static_cast<int32_t>(std::floor(m_ix.mouseWidgetPos.y()));
 
     SvFrameState state;
     state.projection = m_camera.projectionMatrix();
@@ -161,13 +161,13 @@ void SvGLScore::drawFrame(SvDrawSink &sink)
     if (m_showGrid)
         drawGrid(sink);
 
-    if (m_zoomBand && m_rubberBand) {
+    if (m_ix.zoomBand && m_ix.rubberBand) {
         sink.setColor(zoomBandColor);
         sink.begin(SvPrimitive::LineLoop);
-        sink.vertex(m_pressPoint.x, m_pressPoint.y, 0.0f);
-        sink.vertex(m_pressPoint.x, m_currentMouse.y, 0.0f);
-        sink.vertex(m_currentMouse.x, m_currentMouse.y, 0.0f);
-        sink.vertex(m_currentMouse.x, m_pressPoint.y, 0.0f);
+        sink.vertex(m_ix.pressPoint.x, m_ix.pressPoint.y, 0.0f);
+        sink.vertex(m_ix.pressPoint.x, m_ix.currentMouse.y, 0.0f);
+        sink.vertex(m_ix.currentMouse.x, m_ix.currentMouse.y, 0.0f);
+        sink.vertex(m_ix.currentMouse.x, m_ix.pressPoint.y, 0.0f);
         sink.end();
     }
 
@@ -178,38 +178,38 @@ void SvGLScore::drawFrame(SvDrawSink &sink)
         drawCurves(sink);
 
     const float mark = sizeForZoom(1500.0);
-    if (m_curveBeingDrawn) {
+    if (m_ix.curveBeingDrawn) {
         // Left without a colour of its own, it would take the last object's.
         sink.setColor(white);
-        square(sink, m_drawnCurveStart.x, m_drawnCurveStart.y, mark);
+        square(sink, m_ix.drawnCurveStart.x, m_ix.drawnCurveStart.y, mark);
     }
 
-    const bool pointPreview = m_curveEditMode && m_pointDragging && m_pickedCurvePoint != -1
-                              && !m_pointMoveCommitted;
+    const bool pointPreview = m_ix.curveEditMode && m_ix.pointDragging && m_ix.pickedCurvePoint != -1
+                              && !m_ix.pointMoveCommitted;
     if (pointPreview) {
-        const float dx = static_cast<float>(m_curveOrigin.x()) + m_draggedPoint.x;
-        const float dy = m_mousePoint.y;
+        const float dx = static_cast<float>(m_ix.curveOrigin.x()) + m_ix.draggedPoint.x;
+        const float dy = m_ix.mousePoint.y;
         sink.setColor(white);
-        if (!m_isFirstPoint) {
+        if (!m_ix.isFirstPoint) {
             sink.begin(SvPrimitive::Lines);
-            sink.vertex(static_cast<float>(m_prevPoint.x()), static_cast<float>(m_prevPoint.y()), 0.0f);
+            sink.vertex(static_cast<float>(m_ix.prevPoint.x()), static_cast<float>(m_ix.prevPoint.y()), 0.0f);
             sink.vertex(dx, dy, 0.0f);
             sink.end();
         }
-        if (!m_isLastPoint) {
+        if (!m_ix.isLastPoint) {
             sink.begin(SvPrimitive::Lines);
             sink.vertex(dx, dy, 0.0f);
-            sink.vertex(static_cast<float>(m_nextPoint.x()), static_cast<float>(m_nextPoint.y()), 0.0f);
+            sink.vertex(static_cast<float>(m_ix.nextPoint.x()), static_cast<float>(m_ix.nextPoint.y()), 0.0f);
             sink.end();
         }
         square(sink, dx, dy, mark);
     }
 
-    if (m_measuring) {
+    if (m_ix.measuring) {
         sink.setColor(measureColor);
         sink.begin(SvPrimitive::Lines);
-        sink.vertex(m_measureStartX, m_measureStartY, 0.0f);
-        sink.vertex(m_mousePoint.x, m_mousePoint.y, 0.0f);
+        sink.vertex(m_ix.measureStartX, m_ix.measureStartY, 0.0f);
+        sink.vertex(m_ix.mousePoint.x, m_ix.mousePoint.y, 0.0f);
         sink.end();
     }
 
@@ -307,27 +307,27 @@ void SvGLScore::drawTexts(SvDrawSink &sink, bool pointPreview)
     }
 
     const QString angleText = QStringLiteral("Angle : %1") + QChar(0x00A1);
-    if (m_measuring) {
-        sink.text(ax + 10, ay, QStringLiteral("Length : %1 s").arg(number(m_measureDistance)), normal);
-        sink.text(ax + 10, ay - 15, angleText.arg(number(m_measureAngle)), normal);
+    if (m_ix.measuring) {
+        sink.text(ax + 10, ay, QStringLiteral("Length : %1 s").arg(number(m_ix.measureDistance)), normal);
+        sink.text(ax + 10, ay - 15, angleText.arg(number(m_ix.measureAngle)), normal);
     }
 
-    if ((m_lineEditMode && m_pickedLineEnd != -1) || m_lineEndDrag) {
-        if (m_lineEndDrag)
-            m_editedLine = m_newLine;
-        if (m_editedLine) {
-            sink.text(ax + 10, ay, QStringLiteral("Length : %1 s").arg(number(m_editedLine->length())),
+    if ((m_ix.lineEditMode && m_ix.pickedLineEnd != -1) || m_ix.lineEndDrag) {
+        if (m_ix.lineEndDrag)
+            m_ix.editedLine = m_ix.newLine;
+        if (m_ix.editedLine) {
+            sink.text(ax + 10, ay, QStringLiteral("Length : %1 s").arg(number(m_ix.editedLine->length())),
                       normal);
-            if (m_editedLine->orientation() == FreeOrientation)
-                sink.text(ax + 10, ay - 15, angleText.arg(number(m_lineAngle)), normal);
+            if (m_ix.editedLine->orientation() == FreeOrientation)
+                sink.text(ax + 10, ay - 15, angleText.arg(number(m_ix.lineAngle)), normal);
         }
     }
 
     if (pointPreview) {
         sink.text(ax + 10, ay - 15,
-                  QStringLiteral("X = %1").arg(number(static_cast<float>(m_pointPreview.x()))), verdana);
+                  QStringLiteral("X = %1").arg(number(static_cast<float>(m_ix.pointPreview.x()))), verdana);
         sink.text(ax + 10, ay,
-                  QStringLiteral("Y = %1").arg(number(static_cast<float>(m_pointPreview.y()))), normal);
+                  QStringLiteral("Y = %1").arg(number(static_cast<float>(m_ix.pointPreview.y()))), normal);
     }
 }
 
@@ -338,8 +338,8 @@ void SvGLScore::drawInfoTexts(SvDrawSink &sink, const QFont &font)
     sink.text(w - 210, h - 10,
               QStringLiteral("Grid Step : %1").arg(number(static_cast<float>(m_gridStepHundredths) / 100.0f)),
               font);
-    sink.text(w - 100, h - 50, QStringLiteral("X = %1 s").arg(number(m_mousePoint.x)), font);
-    sink.text(w - 100, h - 40, QStringLiteral("Y = %1 s").arg(number(m_mousePoint.y)), font);
+    sink.text(w - 100, h - 50, QStringLiteral("X = %1 s").arg(number(m_ix.mousePoint.x)), font);
+    sink.text(w - 100, h - 40, QStringLiteral("Y = %1 s").arg(number(m_ix.mousePoint.y)), font);
     sink.text(w - 100, h - 30, QStringLiteral("Z = %1 s").arg(0), font);
     if (m_camera.is3D()) {
         sink.text(w - 100, h - 10, QStringLiteral("3D Mode"), font);
@@ -352,9 +352,9 @@ void SvGLScore::drawInfoTexts(SvDrawSink &sink, const QFont &font)
 
 void SvGLScore::drawSelectedTexts(SvDrawSink &sink, const QFont &title, const QFont &font)
 {
-    if (!m_selected)
+    if (!m_ix.selected)
         return;
-    const SvObject &o = *m_selected;
+    const SvObject &o = *m_ix.selected;
     const int h = m_camera.viewportHeight();
     auto line = [&](int above, const QString &text, const QFont &f) { sink.text(10, h - above, text, f); };
     // Title, IDs and layer at the kind's own heights.
@@ -584,7 +584,7 @@ void SvGLScore::drawTrajects(SvDrawSink &sink)
             }
             if (m_showTrajects)
                 drawSegment(sink, s, e, color);
-            if (m_lineEditMode && t == m_selected) {
+            if (m_ix.lineEditMode && t == m_ix.selected) {
                 const float q = sizeForZoom(1500.0);
                 sink.setColor(white);
                 square(sink, s.x, s.y, q);
@@ -611,7 +611,7 @@ void SvGLScore::drawCursors(SvDrawSink &sink, int trajectID, int shape)
         const float w = c->width();
         const float o = c->offset();
         // Pointer identity: a curve or trigger may carry the same ID.
-        const bool boxed = c->isSelected() && c == m_selected;
+        const bool boxed = c->isSelected() && c == m_ix.selected;
 
         if (shape == CircleShape) {
             const SvCircle circle = t->circle();
@@ -698,7 +698,7 @@ void SvGLScore::drawCurves(SvDrawSink &sink)
         SvColor c2 = curve->color2();
         SvColor c = curve->color();
 
-        const bool editing = m_curveEditMode && curve == m_selected;
+        const bool editing = m_ix.curveEditMode && curve == m_ix.selected;
         if (!curve->isActive()) {
             c2 = m_inactiveColor;
             c = m_inactiveColor;
@@ -794,7 +794,7 @@ void SvGLScore::drawCurves(SvDrawSink &sink)
                 const float y = (pt.y - m - r / 2.0f) * k + p.y;
                 sink.setColor(editSquare);
                 square(sink, x, y, q);
-                if (pt.ID == m_pickedCurvePoint) {
+                if (pt.ID == m_ix.pickedCurvePoint) {
                     sink.setColor(pickedEditSquare);
                     square(sink, x, y, 2.0f * q);
                 }

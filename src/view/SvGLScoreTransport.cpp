@@ -6,6 +6,7 @@
 #include "SvScore.h"
 #include "SvTraject.h"
 #include "SvViewHost.h"
+#include "SvViewMath.h"
 
 #include <QTimer>
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
 constexpr int defaultDisplayStep = 33;
 
 } // namespace
@@ -96,28 +96,9 @@ void SvGLScore::placeCursors()
         if (!cursor)
             continue;
         const SvTraject *traject = cursor->parentTraject();
-        if (!traject)
+        if (!traject || (traject->shapeType() != CircleShape && traject->shapeType() != LineShape))
             continue;
-        const float offset = cursor->offset();
-        float x = 0.0f;
-        float y = 0.0f;
-        if (traject->shapeType() == CircleShape) {
-            const SvCircle circle = traject->circle();
-            const float length = traject->length();
-            // A circle of length 0 has angle 0, as SvCursor::setOffset has it.
-            const float angle = length != 0.0f ? offset * 360.0f / length : 0.0f;
-            const double t = double(angle) * pi / 180.0;
-            x = float(double(circle.radius) * std::cos(t)) + circle.center.x;
-            y = float(double(circle.radius) * std::sin(t)) + circle.center.y;
-        } else if (traject->shapeType() == LineShape) {
-            const SvPoint start = traject->start();
-            const double u = double(cursor->angle()) * pi / 180.0;
-            x = float(double(offset) * std::cos(u)) + start.x;
-            y = float(double(offset) * std::sin(u)) + start.y;
-        } else {
-            continue;
-        }
-        cursor->updateBounds(SvPoint{0, x, y, 0.0f}, glyph);
+        cursor->updateBounds(SvViewMath::cursorPlace(*traject, cursor->offset()), glyph);
     }
 }
 

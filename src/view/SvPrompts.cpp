@@ -57,3 +57,9 @@ void SvPrompts::exitApplication(int code)
 {
     QCoreApplication::exit(code);
 }
+
+QString SvPrompts::chooseSaveFile(const QString &caption, const QString &proposed,
+                                  const QString &filter)
+{
+    return QFileDialog::getSaveFileName(nullptr, caption, proposed, filter);
+}

@@ -40,4 +40,8 @@ public:
     virtual QFont chooseFont(const QFont &initial, QWidget *parent);
     // Ends the event loop with that code.
     virtual void exitApplication(int code);
+    // The save-file dialog: a caption, the proposed file (folder and name in
+    // one) and a filter; the chosen name, empty when it is cancelled.
+    virtual QString chooseSaveFile(const QString &caption, const QString &proposed,
+                                   const QString &filter);
 };

@@ -36,9 +36,17 @@ public:
         boxes.append({QStringLiteral("warning"), title, text});
     }
     QColor chooseColor(QWidget *, const QColor &) override { return chosenColor; }
+    QString chooseSaveFile(const QString &caption, const QString &proposed,
+                           const QString &filter) override
+    {
+        saveRequests.append(QStringList{caption, proposed, filter});
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
 
     QList<Box> boxes;
     QColor chosenColor;
+    QList<QStringList> saveRequests;
+    QStringList saveAnswers;
 };
 
 class SvRecordingHost : public SvViewHost

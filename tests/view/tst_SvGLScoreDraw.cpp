@@ -545,8 +545,8 @@ void tst_SvGLScoreDraw::selectedFreeLineBox()
     QVERIFY(near(((b[0] + b[1]) / 2 - QVector3D(1, 4, 0)).length(), 0, 1e-3f));
 
     // Line edit mode: white handles on both ends of the selected line.
-    v->m_selected = line;
-    v->m_lineEditMode = true;
+    v->m_ix.selected = line;
+    v->m_ix.lineEditMode = true;
     const auto handles = v.draw().find(SvPrimitive::Quads, white);
     QCOMPARE(handles.size(), size_t(2));
     QVERIFY(near((handles[0]->vertices[0] + handles[0]->vertices[2]).x() / 2, 1));
@@ -582,8 +582,8 @@ void tst_SvGLScoreDraw::curvePrimitives()
     QCOMPARE(box.size(), size_t(1));
     QVERIFY(near(box.front()->vertices[0].x(), 2.5f - 5) && near(box.front()->vertices[0].y(), 2 - 1.5f));
     // Unless it is being edited.
-    v->m_curveEditMode = true;
-    v->m_selected = lines;
+    v->m_ix.curveEditMode = true;
+    v->m_ix.selected = lines;
     QCOMPARE(v.draw().find(SvPrimitive::LineStrip, own).front()->vertices.front(), QVector3D(1, -3, 0));
 
     // Splines draw what the spline emits.
@@ -650,7 +650,7 @@ void tst_SvGLScoreDraw::editedCurveSquares()
     SvCurve *c = addCurve(v, {0, 1, 5, 0}, {{0, 0, 0, 0}, {1, 2, 10, 0}, {2, 4, 5, 0}}, 0, 10, LinesDraw,
                           30.0f);
     c->setEdited(true);
-    v->m_pickedCurvePoint = 1;
+    v->m_ix.pickedCurvePoint = 1;
     const float q = 10.0f / (v->m_camera.zoomX() * 1500.0f);
     const SvRecordingSink &sink = v.draw();
     const auto squares = sink.find(SvPrimitive::Quads, {0.8f, 0.8f, 0.8f, 1});
@@ -784,10 +784,10 @@ void tst_SvGLScoreDraw::selectedCursorBox()
     SvTraject *line = addLine(v, {0, 1, 1, 0}, {0, 5, 1, 0});
     SvCursor *c = addCursor(v, line, true, 1.0f);
     c->setSelected(true);
-    v->m_selected = c;
-    v->m_buttonDown = true;
-    v->m_cursorOffsetAtPress = 1.0f;
-    v->m_cursorDragDistance = 2.0f;
+    v->m_ix.selected = c;
+    v->m_ix.buttonDown = true;
+    v->m_ix.cursorOffsetAtPress = 1.0f;
+    v->m_ix.cursorDragDistance = 2.0f;
     c->setOffset(3.0f);
     const SvRecordingSink &sink = v.draw();
     QCOMPARE(c->offset(), 3.0f);
@@ -799,7 +799,7 @@ void tst_SvGLScoreDraw::selectedCursorBox()
     QVERIFY(near(boxes.front()->vertices[0].x(), 4 - 2.5f * g) && near(boxes.front()->vertices[0].y(), 1 + 1.7f * g));
 
     // Same flag on a cursor that is not the view's selection: no box.
-    v->m_selected = nullptr;
+    v->m_ix.selected = nullptr;
     QVERIFY(v.draw().find(SvPrimitive::LineLoop, curveRect).empty());
 
     // On a circle the box is drawn at the cursor's spot; the box kept is the real one.
@@ -807,7 +807,7 @@ void tst_SvGLScoreDraw::selectedCursorBox()
     SvTraject *circle = addCircle(w, {0, 5, 2.5f, 0}, 1.0f);
     SvCursor *cc = addCursor(w, circle, true, 0.0f);
     cc->setSelected(true);
-    w->m_selected = cc;
+    w->m_ix.selected = cc;
     const auto circleBoxes = w.draw().find(SvPrimitive::LineLoop, curveRect);
     QCOMPARE(circleBoxes.size(), size_t(1));
     QVERIFY(cc->contains(6.0f, 2.5f));
@@ -853,7 +853,7 @@ void tst_SvGLScoreDraw::cursorBoxTakesTheEditLock()
     v.draw();
     QVERIFY(!released);
     go = true;
-    v->m_selected = c;
+    v->m_ix.selected = c;
     v.draw();
     QVERIFY(released);
     step.join();
@@ -889,7 +889,7 @@ void tst_SvGLScoreDraw::infoTexts()
         v->rotateViewX(4);
         v->rotateViewY(-2);
     }
-    v->m_mousePoint = {0, 1.25f, 12.345678f, 0};
+    v->m_ix.mousePoint = {0, 1.25f, 12.345678f, 0};
     const SvRecordingSink &sink = v.draw();
     QStringList got;
     QList<QPoint> at;
@@ -944,7 +944,7 @@ void tst_SvGLScoreDraw::selectedTexts()
     SvCursor *cursor = addCursor(v, circle, true, 0.5f);
     SvTrigger *trigger = addTrigger(v, 3, 4);
     SvObject *objects[] = {curve, circle, cursor, trigger};
-    v->m_selected = objects[kind];
+    v->m_ix.selected = objects[kind];
 
     const SvRecordingSink &sink = v.draw();
     const int h = 504;
@@ -971,15 +971,15 @@ void tst_SvGLScoreDraw::displayOnHides()
 {
     View v;
     SvTrigger *t = addTrigger(v, 3, 4);
-    v->m_selected = t;
+    v->m_ix.selected = t;
     v->m_displayOn = false;
     QVERIFY(v.draw().texts().empty());
 
     // The measure texts stay.
-    v->m_measuring = true;
-    v->m_measureDistance = 2.5f;
-    v->m_measureAngle = 45.0f;
-    v->m_mouseWidgetPos = QPointF(100.7, 200.2);
+    v->m_ix.measuring = true;
+    v->m_ix.measureDistance = 2.5f;
+    v->m_ix.measureAngle = 45.0f;
+    v->m_ix.mouseWidgetPos = QPointF(100.7, 200.2);
     const SvRecordingSink &sink = v.draw();
     QCOMPARE(sink.texts().size(), size_t(2));
     QCOMPARE(sink.texts()[0].text, QStringLiteral("Length : 2.5 s"));
@@ -992,14 +992,14 @@ void tst_SvGLScoreDraw::displayOnHides()
 void tst_SvGLScoreDraw::modeTexts()
 {
     View v;
-    v->m_mouseWidgetPos = QPointF(50, 60);
+    v->m_ix.mouseWidgetPos = QPointF(50, 60);
     SvTraject *line = addLine(v, {0, 1, 1, 0}, {0, 4, 5, 0});
     // A new line being placed: its length beside the mouse, the angle above.
-    v->m_lineEndDrag = true;
-    v->m_newLine = line;
-    v->m_lineAngle = 53.1301f;
+    v->m_ix.lineEndDrag = true;
+    v->m_ix.newLine = line;
+    v->m_ix.lineAngle = 53.1301f;
     const SvRecordingSink &sink = v.draw();
-    QCOMPARE(v->m_editedLine, line);
+    QCOMPARE(v->m_ix.editedLine, line);
     QCOMPARE(sink.texts().size(), size_t(2));
     QCOMPARE(sink.texts()[0].text, QStringLiteral("Length : 5 s"));
     QCOMPARE(sink.texts()[0].position, QPoint(60, 60));
@@ -1010,14 +1010,14 @@ void tst_SvGLScoreDraw::modeTexts()
     QCOMPARE(v.draw().texts().size(), size_t(1));
 
     // Line edit mode without a picked end shows nothing.
-    v->m_lineEndDrag = false;
-    v->m_lineEditMode = true;
-    v->m_pickedLineEnd = -1;
+    v->m_ix.lineEndDrag = false;
+    v->m_ix.lineEditMode = true;
+    v->m_ix.pickedLineEnd = -1;
     QVERIFY(v.draw().texts().empty());
-    v->m_pickedLineEnd = 1;
+    v->m_ix.pickedLineEnd = 1;
     QCOMPARE(v.draw().texts().size(), size_t(1));
     // No line known: nothing, rather than a crash.
-    v->m_editedLine = nullptr;
+    v->m_ix.editedLine = nullptr;
     QVERIFY(v.draw().texts().empty());
 }
 
@@ -1026,28 +1026,28 @@ void tst_SvGLScoreDraw::editingMarks()
     View v;
     // A curve being drawn: its start mark is opaque white whatever came before.
     addTrigger(v, 1, 1, svColor(0, 0, 200));
-    v->m_curveBeingDrawn = true;
-    v->m_drawnCurveStart = {0, 2, 3, 0};
+    v->m_ix.curveBeingDrawn = true;
+    v->m_ix.drawnCurveStart = {0, 2, 3, 0};
     const float m = 10.0f / (v->m_camera.zoomX() * 1500.0f);
     auto marks = v.draw().find(SvPrimitive::Quads, white);
     QCOMPARE(marks.size(), size_t(1));
     QVERIFY(near(marks.front()->vertices[0].x(), 2 - m) && near(marks.front()->vertices[2].y(), 3 + m));
-    v->m_curveBeingDrawn = false;
+    v->m_ix.curveBeingDrawn = false;
 
     // A dragged curve point: lines to both neighbours and its square, texts beside the mouse.
-    v->m_curveEditMode = true;
-    v->m_pointDragging = true;
-    v->m_pickedCurvePoint = 1;
-    v->m_pointMoveCommitted = false;
-    v->m_curveOrigin = QPointF(1, 0);
-    v->m_draggedPoint = {0, 2, 0, 0};
-    v->m_mousePoint = {0, 3, 4, 0};
-    v->m_prevPoint = QPointF(1, 1);
-    v->m_nextPoint = QPointF(5, 2);
-    v->m_isFirstPoint = false;
-    v->m_isLastPoint = false;
-    v->m_pointPreview = QPointF(2, 7.5);
-    v->m_mouseWidgetPos = QPointF(10, 20);
+    v->m_ix.curveEditMode = true;
+    v->m_ix.pointDragging = true;
+    v->m_ix.pickedCurvePoint = 1;
+    v->m_ix.pointMoveCommitted = false;
+    v->m_ix.curveOrigin = QPointF(1, 0);
+    v->m_ix.draggedPoint = {0, 2, 0, 0};
+    v->m_ix.mousePoint = {0, 3, 4, 0};
+    v->m_ix.prevPoint = QPointF(1, 1);
+    v->m_ix.nextPoint = QPointF(5, 2);
+    v->m_ix.isFirstPoint = false;
+    v->m_ix.isLastPoint = false;
+    v->m_ix.pointPreview = QPointF(2, 7.5);
+    v->m_ix.mouseWidgetPos = QPointF(10, 20);
     const SvRecordingSink &sink = v.draw();
     const auto lines = sink.find(SvPrimitive::Lines, white);
     QCOMPARE(lines.size(), size_t(2));
@@ -1060,27 +1060,27 @@ void tst_SvGLScoreDraw::editingMarks()
     QCOMPARE(sink.texts()[0].font.family(), QStringLiteral("Verdana"));
     QCOMPARE(sink.texts()[1].text, QStringLiteral("Y = 7.5"));
     QCOMPARE(sink.texts()[1].font, QFont());
-    v->m_isFirstPoint = true;
+    v->m_ix.isFirstPoint = true;
     QCOMPARE(v.draw().find(SvPrimitive::Lines, white).size(), size_t(1));
-    v->m_pointMoveCommitted = true;
+    v->m_ix.pointMoveCommitted = true;
     QVERIFY(v.draw().find(SvPrimitive::Lines, white).empty());
     QVERIFY(v.sink.texts().empty());
 
     // Zoom rubber band and measure line.
-    v->m_zoomBand = true;
-    v->m_rubberBand = true;
-    v->m_pressPoint = {0, 1, 1, 0};
-    v->m_currentMouse = {0, 4, 3, 0};
-    v->m_measuring = true;
-    v->m_measureStartX = 2;
-    v->m_measureStartY = 2;
+    v->m_ix.zoomBand = true;
+    v->m_ix.rubberBand = true;
+    v->m_ix.pressPoint = {0, 1, 1, 0};
+    v->m_ix.currentMouse = {0, 4, 3, 0};
+    v->m_ix.measuring = true;
+    v->m_ix.measureStartX = 2;
+    v->m_ix.measureStartY = 2;
     const SvRecordingSink &s2 = v.draw();
     const auto band = s2.find(SvPrimitive::LineLoop, {1, 0.7f, 0, 0.8f});
     QCOMPARE(band.size(), size_t(1));
     QCOMPARE(band.front()->vertices, (std::vector<QVector3D>{{1, 1, 0}, {1, 3, 0}, {4, 3, 0}, {4, 1, 0}}));
     const auto measure = s2.find(SvPrimitive::Lines, {1, 0.5f, 0, 1});
     QCOMPARE(measure.front()->vertices, (std::vector<QVector3D>{{2, 2, 0}, {3, 4, 0}}));
-    v->m_rubberBand = false;
+    v->m_ix.rubberBand = false;
     QVERIFY(v.draw().find(SvPrimitive::LineLoop, {1, 0.7f, 0, 0.8f}).empty());
 }
 

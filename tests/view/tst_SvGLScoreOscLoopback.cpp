@@ -25,10 +25,6 @@ using namespace SvOscTest;
 
 namespace {
 
-// Working in the view brings the three creators; until then the view's
-// stand-ins create nothing.
-constexpr bool creatorsAreStandIns = true;
-
 const QString parseError =
     QStringLiteral("OSC Message Received but not interpreted (ERROR While Parsing) !!!");
 
@@ -170,8 +166,6 @@ void tst_SvGLScoreOscLoopback::oscsendDrivesTheScore()
 
 void tst_SvGLScoreOscLoopback::oscsendCreatesLinesAndTriggers()
 {
-    if (creatorsAreStandIns)
-        QSKIP("the three OSC creators are stand-ins until working in the view lands");
     ListeningView v;
     const int32_t lineID = v.view->score()->nextTrajectID();
     const int32_t triggerID = v.view->score()->nextTriggerID();
