@@ -23,8 +23,8 @@ QString formatFixed4(double value);
 // Cuts toward zero; 0 for a value that is not finite or lies outside 32 bits.
 int truncToInt(double value);
 
-// A double clamped to the int range, NaN giving 0, then truncated: the one
-// safe double-to-int conversion (a plain cast is undefined beyond the range).
+// A double clamped to the int range, NaN giving 0, then truncated (a plain
+// cast is undefined beyond the range).
 int clampToInt(double value);
 
 // Hundredths of a float, as the tempo slider, the speed field, the OSC tempo

@@ -5,6 +5,7 @@
 #include "SvCursor.h"
 #include "SvEditLock.h"
 #include "SvListener.h"
+#include "SvNumbers.h"
 #include "SvObjectEditor.h"
 #include "SvPrompts.h"
 #include "SvScheduler.h"
@@ -25,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -204,8 +204,7 @@ int32_t SvGLScore::hundredthsOf(float step)
 {
     if (!(step > 0.01f))
         return 1;
-    const double hundredths = std::floor(double(step) * 100.0);
-    return int32_t(std::clamp(hundredths, 1.0, double(std::numeric_limits<int32_t>::max())));
+    return std::max(1, SvNumbers::hundredths(step, SvNumbers::Rounding::Floor));
 }
 
 QString SvGLScore::titleText() const
