@@ -399,6 +399,95 @@ public slots:
     virtual void deleteGroup();
     virtual void setDeletedGroup();
 
+    // Editing commands
+public:
+    // Stops playback and waits until the playback thread has ended, then
+    // places the cursors: whatever changes a table goes after it. Never
+    // while holding the edit lock.
+    void stopPlaybackAndWait();
+    // Folds the scale into the values and bounds (scale 1 after), refreshes
+    // the curve's row.
+    void flattenCurve(class SvCurve *curve);
+    // Points of a random curve from the view's seed, which then grows by one.
+    QVector<SvPoint> randomCurvePoints(int32_t n, float min, float max, int32_t duration);
+
+private:
+    void applyGroupActivity(class SvGroupActivityDialog &dialog);
+    void applyTranslatedGroup(class SvTranslateGroupDialog &dialog);
+    void pickColorFor(class SvGroupColorDialog &dialog);
+    void applyGroupColor(SvGroupColorDialog &dialog);
+    void applyDeletedGroup(class SvDeleteGroupDialog &dialog);
+    void applyCurvesBounds(class SvCurvesBoundsDialog &dialog);
+    void applyCurvesFlatten(class SvCurvesFlattenDialog &dialog);
+    void applyCursorFinished(class SvCursorFinishedDialog &dialog);
+    void applySpatialPeriod(class SvSpatialPeriodDialog &dialog);
+    void applyIPandPort(class SvIPPortDialog &dialog);
+    void applyObjectPos(class SvObjectPosDialog &dialog);
+    void applyObjectLayer(class SvLayerDialog &dialog);
+    void applyCurrentOffset(class SvCurrentOffsetDialog &dialog);
+    void applyOffsets(class SvOffsetsDialog &dialog);
+    void applyCurveBounds(class SvCurveBoundsDialog &dialog);
+    void applyCurveScanPeriod(class SvScanPeriodDialog &dialog);
+    void applyCurveScale(class SvCurveScaleDialog &dialog);
+    void applyCurveAngle(class SvCurveAngleDialog &dialog);
+    void applyRadius(class SvRadiusDialog &dialog);
+    void applyLength(class SvLengthDialog &dialog);
+    void applyPlaybackTime(class SvPlaybackTimeDialog &dialog);
+    void applyDisplay(class SvDisplayDialog &dialog);
+    void applyGridStep(class SvGridStepDialog &dialog);
+    // Clamps the cursors of traject after its length changed.
+    void clampCursorsOf(const SvTraject *traject);
+    // The ID a creator uses: the one asked for unless its table holds it.
+    int32_t freeCurveID(int32_t ID);
+    int32_t freeCursorID(int32_t ID);
+    // stopPlaybackAndWait, and the play button refreshed when that stopped
+    // a playing score.
+    void stopForStructuralChange();
+    // The removal's console line.
+    void printRemoval(const SvObject &object);
+    // A removal once playback has stopped: false, and nothing
+    // changes, when the score does not hold this very object.
+    bool takeOut(SvObject &object);
+    // Removals one after another with one stop and one rebuild.
+    void removeGroupObjects(const QList<SvObject *> &objects);
+
+    // The newest dialog of each command; all are the view's children and
+    // live as long as it.
+    SvGroupActivityDialog *m_groupActivityDialog = nullptr;
+    SvTranslateGroupDialog *m_translateGroupDialog = nullptr;
+    SvGroupColorDialog *m_groupColorDialog = nullptr;
+    SvDeleteGroupDialog *m_deleteGroupDialog = nullptr;
+    SvCurvesBoundsDialog *m_curvesBoundsDialog = nullptr;
+    SvCurvesFlattenDialog *m_curvesFlattenDialog = nullptr;
+    SvCursorFinishedDialog *m_cursorFinishedDialog = nullptr;
+    SvSpatialPeriodDialog *m_spatialPeriodDialog = nullptr;
+    SvIPPortDialog *m_ipPortDialog = nullptr;
+    SvObjectPosDialog *m_objectPosDialog = nullptr;
+    SvLayerDialog *m_layerDialog = nullptr;
+    SvCurrentOffsetDialog *m_currentOffsetDialog = nullptr;
+    SvOffsetsDialog *m_offsetsDialog = nullptr;
+    SvCurveBoundsDialog *m_curveBoundsDialog = nullptr;
+    SvScanPeriodDialog *m_scanPeriodDialog = nullptr;
+    SvCurveScaleDialog *m_curveScaleDialog = nullptr;
+    SvCurveAngleDialog *m_curveAngleDialog = nullptr;
+    SvRadiusDialog *m_radiusDialog = nullptr;
+    SvLengthDialog *m_lengthDialog = nullptr;
+    SvPlaybackTimeDialog *m_playbackTimeDialog = nullptr;
+    SvDisplayDialog *m_displayDialog = nullptr;
+    SvGridStepDialog *m_gridStepDialog = nullptr;
+    // The targets of the newest single-object dialogs (each dialog keeps
+    // its own).
+    SvObject *m_posObject = nullptr;
+    SvObject *m_layerObject = nullptr;
+    SvCursor *m_offsetCursor = nullptr;
+    SvCurve *m_boundsCurve = nullptr;
+    SvCurve *m_scanPeriodCurve = nullptr;
+    SvCurve *m_scaleCurve = nullptr;
+    SvCurve *m_angleCurve = nullptr;
+    SvTraject *m_radiusTraject = nullptr;
+    SvTraject *m_lengthTraject = nullptr;
+    // End of editing commands.
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

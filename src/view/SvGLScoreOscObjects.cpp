@@ -30,17 +30,6 @@ SvColor opaque(int32_t red, int32_t green, int32_t blue)
     return SvColor{0, c};
 }
 
-// Stand-in until the editing commands land with stopPlaybackAndWait(): stop,
-// wait for the playback thread to leave, then re-place the cursors.
-void stopAndWait(SvGLScore &view)
-{
-    const bool wasPlaying = view.isPlaying();
-    view.scheduler()->stopAndWait();
-    view.placeCursors();
-    if (wasPlaying)
-        view.mainWindow()->updatePlayButton();
-}
-
 } // namespace
 
 void SvGLScore::oscCurveBegin(float x, float y, float z, int32_t customID, int32_t groupID,
@@ -177,7 +166,7 @@ void SvGLScore::oscCursorNew(int32_t trajectID, int32_t customID, int32_t groupI
     const int32_t layer = traject->layer();
     const float length = traject->length();
     // A structural change: the playback thread must be gone first.
-    stopAndWait(*this);
+    stopForStructuralChange();
     {
         SvEditLock lock(*m_scheduler);
         SvCursor *cursor = m_score->addCursor(SvPoint{}, ID, customID, traject, groupID, layer,

@@ -30,6 +30,11 @@ QColor SvPrompts::chooseColor()
     return chooseColor(nullptr, QColor(Qt::white));
 }
 
+void SvPrompts::information(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::information(parent, title, text);
+}
+
 int SvPrompts::runDialog(QDialog *dialog)
 {
     return dialog->exec();

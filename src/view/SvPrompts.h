@@ -28,6 +28,8 @@ public:
     // The colour chooser as the tool windows and the colour commands open it:
     // starting from white, without a parent.
     QColor chooseColor();
+    // An information box with one OK button.
+    virtual void information(QWidget *parent, const QString &title, const QString &text);
 
     // Runs a built dialog modally; its result code (QDialog::Accepted or Rejected).
     virtual int runDialog(QDialog *dialog);

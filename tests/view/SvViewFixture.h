@@ -35,7 +35,15 @@ public:
     {
         boxes.append({QStringLiteral("warning"), title, text});
     }
-    QColor chooseColor(QWidget *, const QColor &) override { return chosenColor; }
+    QColor chooseColor(QWidget *, const QColor &) override
+    {
+        ++colorChoices;
+        return chosenColor;
+    }
+    void information(QWidget *, const QString &title, const QString &text) override
+    {
+        boxes.append({QStringLiteral("information"), title, text});
+    }
     QString chooseSaveFile(const QString &caption, const QString &proposed,
                            const QString &filter) override
     {
@@ -45,6 +53,7 @@ public:
 
     QList<Box> boxes;
     QColor chosenColor;
+    int colorChoices = 0;
     QList<QStringList> saveRequests;
     QStringList saveAnswers;
 };

@@ -453,12 +453,26 @@ void tst_SvGLScoreOsc::cursorNewStopsPlaybackAndRebuilds()
 void tst_SvGLScoreOsc::deleteGoesThroughRemoveObject()
 {
     OscScore s;
+    SvStdoutCapture out;
+    s.view->togglePlayback();
+    QVERIFY(s.view->isPlaying());
     s.send(ctrl("traject/delete", ",i", {1}));
     s.send(ctrl("curve/delete", ",i", {0}));
     s.send(ctrl("cursor/delete", ",i", {0}));
     s.send(ctrl("trigger/delete", ",i", {0}));
     QCOMPARE(s.view->removed,
              (QList<SvObject *>{s.circle, s.curve, s.onLine, s.trigger}));
+    // The trajectory took its cursor along.
+    const SvScore &score = *s.view->score();
+    QVERIFY(!score.containsTraject(1));
+    QVERIFY(!score.containsCursor(1));
+    QVERIFY(!score.containsCurve(0));
+    QVERIFY(!score.containsCursor(0));
+    QVERIFY(!score.containsTrigger(0));
+    QVERIFY(score.containsTraject(0));
+    QCOMPARE(s.view->nbCursors(), 0);
+    QVERIFY(!s.view->scheduler()->isRunning());
+    out.lines();
 }
 
 void tst_SvGLScoreOsc::negativeRadiusStaysFinite()

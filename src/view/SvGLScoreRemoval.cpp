@@ -1,0 +1,110 @@
+#include "SvGLScore.h"
+
+#include "SvConsole.h"
+#include "SvCursor.h"
+#include "SvCurve.h"
+#include "SvEditLock.h"
+#include "SvObjectRows.h"
+#include "SvScheduler.h"
+#include "SvScore.h"
+#include "SvTraject.h"
+#include "SvTrigger.h"
+#include "SvViewHost.h"
+
+// Removal of objects. Tables change only after the playback thread has
+// ended, so no step reads a table while it changes. Removed objects stay
+// alive with the score (the clipboard, the selection and open dialogs may
+// still hold them); nothing here frees one.
+
+void SvGLScore::stopPlaybackAndWait()
+{
+    m_scheduler->stopAndWait();
+    placeCursors();
+}
+
+void SvGLScore::stopForStructuralChange()
+{
+    const bool wasPlaying = m_scheduler->isPlaying();
+    stopPlaybackAndWait();
+    if (wasPlaying)
+        m_mainWindow->updatePlayButton();
+}
+
+void SvGLScore::removeObject(SvObject *object)
+{
+    if (!object)
+        return;
+    printRemoval(*object);
+    stopForStructuralChange();
+    if (takeOut(*object) && m_nbCursors > 0)
+        m_scheduler->reinit();
+}
+
+void SvGLScore::printRemoval(const SvObject &object)
+{
+    SvConsole::line(QStringLiteral("Stopping score and Removing Object - ID : %1 Type %2 ")
+                        .arg(object.id())
+                        .arg(object.type()));
+}
+
+bool SvGLScore::takeOut(SvObject &object)
+{
+    // The very object under its ID: IDs are reused after a removal.
+    if (!holds(&object))
+        return false;
+    const int32_t id = object.id();
+    const int32_t kind = object.type();
+    SvObjectRows *rows = objectRows();
+
+    if (kind == TrajectObject) {
+        const auto *traject = static_cast<const SvTraject *>(&object);
+        for (int32_t cursorID : m_score->cursorIDs()) {
+            SvCursor *cursor = m_score->cursor(cursorID);
+            if (!cursor || cursor->parentTraject() != traject)
+                continue;
+            if (rows)
+                rows->addOrRemoveObjectRow(CursorObject, false, cursorID);
+            SvEditLock lock(*m_scheduler);
+            m_score->removeObject(cursorID, CursorObject);
+        }
+    } else if (kind == CursorObject) {
+        if (SvTraject *parent = static_cast<SvCursor &>(object).parentTraject()) {
+            SvEditLock lock(*m_scheduler);
+            parent->removeCursorID(id);
+        }
+    }
+    if (rows)
+        rows->addOrRemoveObjectRow(kind, false, id);
+    {
+        SvEditLock lock(*m_scheduler);
+        m_score->removeObject(id, kind);
+    }
+    loadStatsAndBounds();
+    if (rows)
+        rows->updateTabTitles();
+    return true;
+}
+
+void SvGLScore::removeGroupObjects(const QList<SvObject *> &objects)
+{
+    // One stop before the first removal and one rebuild after the last: the
+    // lines, rows and counts are those of one removal after another.
+    bool stopped = false;
+    bool removed = false;
+    for (SvObject *object : objects) {
+        printRemoval(*object);
+        if (!stopped) {
+            stopForStructuralChange();
+            stopped = true;
+        }
+        removed = takeOut(*object) || removed;
+    }
+    if (removed && m_nbCursors > 0)
+        m_scheduler->reinit();
+}
+
+void SvGLScore::removeSelected()
+{
+    removeObject(m_ix.selected);
+    m_ix.selected = nullptr;
+}
