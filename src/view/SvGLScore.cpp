@@ -147,8 +147,6 @@ SvGLScore::SvGLScore(QWidget *parent, SvViewHost *mainWindow, const QString &fil
 
     setTitle();
 
-    m_oscCurveCollecting = false;
-    m_oscCurveBegun = false;
     m_listener = std::make_unique<SvListener>(*this);
 
     if (m_oscInMode)

@@ -665,12 +665,6 @@ private:
     float m_gridOpacity = 0.3f;
     float m_cursorZonesOpacity = 0.2f;
 
-
-    // A curve collected point by point from OSC messages.
-    bool m_oscCurveCollecting = false;
-    bool m_oscCurveBegun = false;
-    QVector<SvPoint> m_oscCurvePoints;
-
     std::unique_ptr<SvScore> m_score;
 
     // Copies of the settings' counts; play needs m_nbCursors > 0.
