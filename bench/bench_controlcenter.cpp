@@ -1,6 +1,7 @@
 // The control center on the score-file benchmark's score: 10,000 objects,
 // 2,500 of each kind. Runs offscreen.
 
+#include "SvBenchScore.h"
 #include "SvControlCenter.h"
 #include "SvCursor.h"
 #include "SvCurve.h"
@@ -30,60 +31,9 @@
 
 namespace {
 
-constexpr int perKind = 2500;
-constexpr int pointsPerCurve = 20;
-
-SvColor color(int r, int g, int b)
-{
-    return SvColor{0, QColor(r, g, b, 255)};
-}
-
-// The same score as bench_scorefile's: curves of 20 points, half of them
-// splines; every trajectory carries one cursor.
-std::unique_ptr<SvScore> generateScore(int count = perKind, bool allSplines = false)
-{
-    auto score = std::make_unique<SvScore>(QStringLiteral("bench"), 1, 1000, 500);
-    for (int i = 0; i < count; ++i) {
-        const float x = float(i % 100) * 10.0f;
-        const float y = float(i / 100) * 20.0f;
-
-        QVector<SvPoint> points;
-        for (int p = 0; p < pointsPerCurve; ++p)
-            points.append(SvPoint{p, float(p) * 0.5f, float((p * 7 + i) % 11), 0.0f});
-        SvCurve *curve = score->addCurve(SvPoint{0, x, y, 0.0f}, i, i, i % 7, i % 3,
-                                         QStringLiteral("curve %1").arg(i), color(0, 200, 0),
-                                         color(255, 255, 0), points, pointsPerCurve, 0.0f, 10.0f,
-                                         1.0f, 0.0f, 20, QStringLiteral("localhost"), 1979);
-        curve->setDrawType(allSplines || i % 2 ? SplinesDraw : LinesDraw);
-        if (allSplines)
-            continue;
-
-        SvTraject *traject = nullptr;
-        if (i % 2) {
-            traject = score->addTraject(SvPoint{0, x, y, 0.0f}, i, i, 0, i % 3,
-                                        QStringLiteral("circle %1").arg(i), color(255, 0, 0),
-                                        CircleShape);
-            traject->setCircle(SvCircle{3.0f, SvPoint{0, x, y, 0.0f}});
-        } else {
-            traject = score->addTraject(SvPoint{0, x, y, 0.0f}, i, i, 0, i % 3,
-                                        QStringLiteral("line %1").arg(i), color(255, 0, 0),
-                                        LineShape);
-            traject->setLine(SvPoint{0, x, y, 0.0f}, SvPoint{0, x + 8.0f, y + 3.0f, 0.0f});
-            traject->setOrientation(FreeOrientation);
-        }
-        traject->updateBounds(traject->position(), 1.0f);
-
-        score->addCursor(SvPoint{0, x, y, 0.0f}, i, i, traject, 0, i % 3,
-                         QStringLiteral("cursor %1").arg(i), color(0, 0, 255), i % 3 != 0,
-                         i % 3, 1.0f, 0.0f, traject->length());
-
-        score->addTrigger(SvPoint{0, x + 5.0f, y + 1.0f, 0.0f}, i, i, 0, i % 3,
-                          QStringLiteral("trigger %1").arg(i), color(255, 255, 255),
-                          QStringLiteral("localhost"), 1979, i);
-    }
-    score->updateNextIDs();
-    return score;
-}
+using SvBenchScore::generateScore;
+using SvBenchScore::perKind;
+using SvBenchScore::QuietStdout;
 
 // The view as the control center needs it: a score and an unstarted
 // scheduler; every other call does nothing.
@@ -150,28 +100,6 @@ const QString &scoreFile()
     return name;
 }
 
-class QuietStdout
-{
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        if (FILE *null = std::fopen("/dev/null", "w")) {
-            ::dup2(::fileno(null), STDOUT_FILENO);
-            std::fclose(null);
-        }
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
-    }
-
-private:
-    int m_saved = -1;
-};
 
 void loadScoreFile(benchmark::State &state)
 {

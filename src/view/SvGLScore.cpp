@@ -15,6 +15,7 @@
 #include "SvViewToolHost.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -145,8 +147,6 @@ SvGLScore::SvGLScore(QWidget *parent, SvViewHost *mainWindow, const QString &fil
 
     setTitle();
 
-    m_oscCurveCollecting = false;
-    m_oscCurveBegun = false;
     m_listener = std::make_unique<SvListener>(*this);
 
     if (m_oscInMode)
@@ -515,11 +515,21 @@ bool SvGLScore::oscInBound() const
     return m_oscInSocket && m_oscInSocket->state() == QAbstractSocket::BoundState;
 }
 
+namespace {
+constexpr int oscInReceiveBufferSize = 4 << 20;
+}
+
 bool SvGLScore::bindOSCin()
 {
     const quint16 port = quint16(m_score->env().inPort & 0xffff);
-    if (m_oscInSocket->bind(QHostAddress::AnyIPv4, port))
+    if (m_oscInSocket->bind(QHostAddress::AnyIPv4, port)) {
+        // The default 208 KiB holds about 256 small datagrams: a curve sent
+        // point by point while one frame is drawn would lose points. The
+        // kernel caps the size at net.core.rmem_max.
+        m_oscInSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                                       oscInReceiveBufferSize);
         return true;
+    }
     SvConsole::line(QStringLiteral("OSC UDP Listener could not be bound to port %1").arg(port));
     return false;
 }
@@ -552,8 +562,25 @@ void SvGLScore::setOSCinListening(bool on)
     m_oscInOpen = false;
 }
 
+quint16 SvGLScore::oscInPort() const
+{
+    return oscInBound() ? m_oscInSocket->localPort() : 0;
+}
+
+void SvGLScore::setOscInBudget(int datagrams, int milliseconds)
+{
+    m_oscInBudgetDatagrams = std::max(1, datagrams);
+    m_oscInBudgetMs = std::max(0, milliseconds);
+}
+
 void SvGLScore::processUDPMessage()
 {
+    // A bounded share per call: Qt emits readyRead again while datagrams
+    // remain, so a flood drains in order with painting and input served in
+    // between.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int handled = 0;
     // A command may switch the input off meanwhile.
     while (m_oscInSocket && m_oscInSocket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_oscInSocket->receiveDatagram();
@@ -561,5 +588,8 @@ void SvGLScore::processUDPMessage()
             break;
         const QByteArray data = datagram.data();
         m_listener->receiveDatagram(data.constData(), std::size_t(data.size()));
+        // Checked after each datagram, so every call makes progress.
+        if (++handled >= m_oscInBudgetDatagrams || elapsed.elapsed() >= m_oscInBudgetMs)
+            break;
     }
 }

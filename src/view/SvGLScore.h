@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SvCamera.h"
+#include "SvOscCurveEdits.h"
 #include "SvOscTarget.h"
 #include "SvScoreViewApi.h"
 #include "SvTypes.h"
@@ -135,6 +136,64 @@ public:
     void oscShow(int type, int value);
     void oscOSCout(int value);
     void oscBroadcast(int value);
+
+    // OSC command handlers (SvGLScoreOscProperties.cpp, SvGLScoreOscObjects.cpp;
+    // the three creators are with working in the view). Strings are read as
+    // Latin-1.
+    void oscInfo() override;
+    void oscTempo(float factor) override;
+    void oscMoveCursors(int32_t value) override;
+    void oscCursorNew(int32_t trajectID, int32_t customID, int32_t groupID, float speedFactor,
+                      float width, int32_t forward, int32_t mode, int32_t red, int32_t green,
+                      int32_t blue) override;
+    void oscCurveBegin(float x, float y, float z, int32_t customID, int32_t groupID, int32_t red,
+                       int32_t green, int32_t blue) override;
+    void oscCurveAddPoint(float x, float y) override;
+    void oscCurveEnd() override;
+    void oscCurvePointNew(int32_t curveID, float x, float y) override;
+    void oscCurvePointChange(int32_t curveID, int32_t index, float x, float y) override;
+    void oscCurvePointDelete(int32_t curveID, int32_t index) override;
+    void oscDelete(int32_t kind, int32_t ID) override;
+    void oscCurveMin(int32_t curveID, float value) override;
+    void oscCurveMax(int32_t curveID, float value) override;
+    void oscCurveAngle(int32_t curveID, float degrees) override;
+    void oscCurveScale(int32_t curveID, float scale) override;
+    void oscCurveStyle(int32_t curveID, int32_t style) override;
+    void oscTrajectRadius(int32_t trajectID, float radius) override;
+    void oscTrajectLength(int32_t trajectID, float length) override;
+    void oscLinePoint(int32_t trajectID, int32_t end, float x, float y, float z) override;
+    void oscCursorOffset(int32_t cursorID, float percent) override;
+    void oscCursorSpeed(int32_t cursorID, float factor) override;
+    void oscCursorWidth(int32_t cursorID, float width) override;
+    void oscCursorForward(int32_t cursorID, int32_t value) override;
+    void oscCursorMode(int32_t cursorID, int32_t mode) override;
+    void oscTriggerValue(int32_t triggerID, int32_t value) override;
+    void oscPos(int32_t kind, int32_t ID, float x, float y, float z) override;
+    void oscColor(int32_t kind, int32_t ID, int32_t red, int32_t green, int32_t blue) override;
+    void oscLayer(int32_t kind, int32_t ID, int32_t layer) override;
+    void oscName(int32_t kind, int32_t ID, const char *name) override;
+    void oscCID(int32_t kind, int32_t ID, int32_t customID) override;
+    void oscGID(int32_t kind, int32_t ID, int32_t groupID) override;
+    void oscAct(int32_t kind, int32_t ID, int32_t value) override;
+    void oscHost(int32_t kind, int32_t ID, const char *host) override;
+    void oscPort(int32_t kind, int32_t ID, int32_t port) override;
+    const SvOscCurveCollection &oscCurveCollection() const { return m_oscCurve; }
+    // The port the input is bound to, 0 while it is closed or unbound.
+    quint16 oscInPort() const;
+    // One processUDPMessage call handles at least one datagram and at most
+    // this many or this many milliseconds, then returns; readyRead comes
+    // again for the rest. 500 and 10 by default.
+    void setOscInBudget(int datagrams, int milliseconds);
+
+private:
+    void oscRefreshRow(int32_t kind, int32_t ID);
+    void oscAddRow(int32_t kind, int32_t ID);
+    SvOscCurveCollection m_oscCurve;
+    int m_oscInBudgetDatagrams = 500;
+    int m_oscInBudgetMs = 10;
+
+public:
+    // End of OSC command handlers.
 
     // Objects.
     void removeObject(SvObject *object) override;
@@ -605,12 +664,6 @@ private:
     SvColor m_inactiveColor{0, QColor(90, 90, 90, 150)};
     float m_gridOpacity = 0.3f;
     float m_cursorZonesOpacity = 0.2f;
-
-
-    // A curve collected point by point from OSC messages.
-    bool m_oscCurveCollecting = false;
-    bool m_oscCurveBegun = false;
-    QVector<SvPoint> m_oscCurvePoints;
 
     std::unique_ptr<SvScore> m_score;
 

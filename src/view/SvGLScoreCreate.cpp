@@ -28,7 +28,7 @@ bool allFinite(std::initializer_list<float> values)
 }
 
 // Channels as sent: nothing is clamped or refused.
-SvColor oscColor(int32_t red, int32_t green, int32_t blue)
+SvColor opaqueColor(int32_t red, int32_t green, int32_t blue)
 {
     QColor color;
     color.setRgb(red, green, blue, 255);
@@ -99,7 +99,7 @@ void SvGLScore::oscNewTrigger(float x, float y, float z, int32_t customID, int32
     if (!allFinite({x, y, z}))
         return;
     addTrigger(SvPoint{0, x, y, z}, m_score->nextTriggerID(), customID, groupID, 0,
-               QStringLiteral("oscTrigger"), oscColor(red, green, blue),
+               QStringLiteral("oscTrigger"), opaqueColor(red, green, blue),
                QStringLiteral("localhost"), 1979, value);
     m_score->updateNextIDs();
 }
@@ -110,7 +110,7 @@ void SvGLScore::oscNewCircle(float x, float y, float z, float radius, int32_t cu
     if (!allFinite({x, y, z, radius}))
         return;
     addTraject(SvPoint{0, x, y, z}, m_score->nextTrajectID(), customID, groupID, 0,
-               QStringLiteral("oscCircle"), oscColor(red, green, blue), CircleShape, 0, radius);
+               QStringLiteral("oscCircle"), opaqueColor(red, green, blue), CircleShape, 0, radius);
     m_score->updateNextIDs();
 }
 
@@ -127,7 +127,7 @@ void SvGLScore::oscNewLine(float x1, float y1, float z1, float x2, float y2, flo
         SvEditLock lock(*m_scheduler);
         SvTraject *line = m_score->addTraject(start, ID, customID, groupID, 0,
                                               QStringLiteral("oscLine"),
-                                              oscColor(red, green, blue), LineShape);
+                                              opaqueColor(red, green, blue), LineShape);
         line->setOrientation(FreeOrientation);
         line->setLine(start, end);
         line->updateBounds(start, glyphSize());
