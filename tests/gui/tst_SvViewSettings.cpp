@@ -417,6 +417,16 @@ static bool portFree(int port)
     return probe.bind(QHostAddress::AnyIPv4, quint16(port));
 }
 
+// "/sorvan/ctrl/tempo" with a float, sent by liblo's oscsend to loopback.
+static bool oscsend(int port, const QString &tempo)
+{
+    QProcess send;
+    send.start(QStringLiteral("oscsend"), {QStringLiteral("127.0.0.1"), QString::number(port),
+                                           QStringLiteral("/sorvan/ctrl/tempo"),
+                                           QStringLiteral("f"), tempo});
+    return send.waitForFinished(5000) && send.exitCode() == 0;
+}
+
 void tst_SvViewSettings::inputPortFollowsApply()
 {
     const int first = 47311;
@@ -430,9 +440,21 @@ void tst_SvViewSettings::inputPortFollowsApply()
         // Unchanged port: the input is closed and bound again at once.
         apply(*w);
         QVERIFY(!portFree(first));
+        if (svLoopbackOnly()) {
+            QVERIFY(oscsend(first, QStringLiteral("2")));
+            QTRY_COMPARE(w->view()->score()->globalTempo(), 2.0f);
+        }
         apply(*w, [&](SvSettingsDialog *d) { d->inPortEdit->setText(QString::number(second)); });
         QVERIFY(!portFree(second));
         QVERIFY(portFree(first));
+        if (svLoopbackOnly()) {
+            // The old port first: had it acted, the tempo would end at 5.
+            QVERIFY(oscsend(first, QStringLiteral("5")));
+            QVERIFY(oscsend(second, QStringLiteral("3")));
+            QTRY_COMPARE(w->view()->score()->globalTempo(), 3.0f);
+            QTest::qWait(200);
+            QCOMPARE(w->view()->score()->globalTempo(), 3.0f);
+        }
     }
     auto w = open(scoreFile([&](SvEnv &env) { env.inPort = first; }));
     apply(*w, [&](SvSettingsDialog *d) { d->inPortEdit->setText(QString::number(second)); });
