@@ -294,14 +294,16 @@ private:
     bool closeAccepted = false;
     bool saveRequested = false;
 
-    // Internal clipboard, shared by all tabs. It points into clipScore,
-    // which keeps removed objects alive until it is destroyed.
+    // Internal clipboard, shared by all tabs. It points into clipScore (the
+    // cursors into cursorsScore), which keeps removed objects alive until it
+    // is destroyed.
     SvObject *clipObject = nullptr;
     SvObject *previousClipObject = nullptr;
     QList<SvCursor *> clipCursors;
     float duplicateOffset = 0.0f;
     int32_t pasteCounter = 1;
     QPointer<SvScore> clipScore;
+    QPointer<SvScore> cursorsScore;
 
     // Score settings: the open dialog (deleted on close) and the colours
     // picked in it.

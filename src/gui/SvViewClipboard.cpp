@@ -36,6 +36,8 @@ void addRow(SvScoreViewApi *view, int kind, int32_t ID)
 
 void SvView::forgetDeadClip()
 {
+    if (!cursorsScore)
+        clipCursors.clear();
     if (clipScore)
         return;
     clipObject = nullptr;
@@ -49,6 +51,7 @@ void SvView::copyTrajectCursors(SvScore *score)
     // newer cursor may carry one of their IDs: keep only its own cursors.
     auto *traject = static_cast<SvTraject *>(clipObject);
     clipCursors.clear();
+    cursorsScore = score;
     for (int32_t ID : traject->cursorIDs()) {
         SvCursor *cursor = score->cursor(ID);
         if (cursor && cursor->parentTraject() == traject)

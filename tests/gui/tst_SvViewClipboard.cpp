@@ -413,6 +413,26 @@ void tst_SvViewClipboard::destroyedSourceEmptiesTheClipboard()
     QCOMPARE(f.window->clipboardObject(), nullptr);
     QVERIFY(f.window->clipboardCursors().isEmpty());
     QVERIFY(view->score()->trajectIDs().isEmpty());
+
+    // Cursors kept from a trajectory of a score that is gone, while a curve
+    // of a live score is in the clipboard.
+    lent = std::make_unique<SvScore>(QStringLiteral("lent"), 0, 10, 10);
+    t = circleAt(lent.get(), 0, QStringLiteral("T"), {0, 1, 1, 0});
+    lent->addCursor({0, 1, 1, 0}, 0, 0, t, 0, 0, QStringLiteral("C"), {0, Qt::white}, true, 0,
+                    0.0f, 0.0f, 0.0f);
+    view->lent = lent.get();
+    view->selected = t;
+    f.window->copy();
+    view->lent = nullptr;
+    const Objects o = fill(view);
+    view->selected = o.curve;
+    f.window->copy();
+    QCOMPARE(f.window->clipboardCursors().size(), 1);
+    lent.reset();
+    f.window->basicPaste();
+    QVERIFY(f.window->clipboardCursors().isEmpty());
+    QCOMPARE(f.window->clipboardObject(), o.curve);
+    QCOMPARE(view->score()->curveIDs().size(), 2);
 }
 
 void tst_SvViewClipboard::pastesWhilePlaying()
