@@ -365,6 +365,15 @@ void tst_SvViewSettings::argumentSwitchesByMeaning()
     d->cancelButton->click();
 }
 
+// liblo's tools run without the sanitizer runtime the gl tier preloads into
+// this binary.
+static void withoutPreload(QProcess &process)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LD_PRELOAD"));
+    process.setProcessEnvironment(env);
+}
+
 void tst_SvViewSettings::triggerMessageWithoutValue()
 {
     if (!svLoopbackOnly())
@@ -389,6 +398,7 @@ void tst_SvViewSettings::triggerMessageWithoutValue()
     QVERIFY(score.writeFile(path));
 
     QProcess dump;
+    withoutPreload(dump);
     dump.start(QStringLiteral("oscdump"), {QStringLiteral("-L"), QString::number(port)});
     QVERIFY(dump.waitForStarted());
     QTest::qWait(300);
@@ -421,6 +431,7 @@ static bool portFree(int port)
 static bool oscsend(int port, const QString &tempo)
 {
     QProcess send;
+    withoutPreload(send);
     send.start(QStringLiteral("oscsend"), {QStringLiteral("127.0.0.1"), QString::number(port),
                                            QStringLiteral("/sorvan/ctrl/tempo"),
                                            QStringLiteral("f"), tempo});
