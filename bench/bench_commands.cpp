@@ -5,6 +5,7 @@
 // 100 points; and one such change of a 1,000-point spline curve, which is
 // one hold of the edit lock.
 
+#include "SvBenchViewHost.h"
 #include "SvControlCenter.h"
 #include "SvCurve.h"
 #include "SvGLScore.h"
@@ -34,22 +35,6 @@
 namespace {
 
 const SvColor white{0, QColor(255, 255, 255, 255)};
-
-class QuietHost : public SvViewHost
-{
-public:
-    void updateChecks(const SvViewChecks &) override {}
-    void updatePlayButton() override {}
-    void updateTimeLabel(SvScoreViewApi *, float) override {}
-    bool antialiasing() const override { return false; }
-    void setMainWindowTitle(const QString &) override {}
-    void setCurrentTabText(const QString &) override {}
-    void changeTempo(int) override {}
-    SvPrompts &prompts() override { return m_prompts; }
-
-private:
-    SvPrompts m_prompts;
-};
 
 QVector<SvPoint> wave(int n)
 {
@@ -94,7 +79,7 @@ void fillDeletionScore(SvGLScore &view)
 
 void BM_DeleteGroupOfTriggers(benchmark::State &state)
 {
-    QuietHost host;
+    SvBenchViewHost host{false};
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<SvGLScore>(nullptr, &host, QStringLiteral("bench"), 100, 50,
@@ -125,7 +110,7 @@ BENCHMARK(BM_DeleteGroupOfTriggers)->Unit(benchmark::kMillisecond)->Iterations(3
 
 void applyBounds(benchmark::State &state, int curves, int points)
 {
-    QuietHost host;
+    SvBenchViewHost host{false};
     SvGLScore view(nullptr, &host, QStringLiteral("bench"), 100, 50, true);
     const QVector<SvPoint> shape = wave(points);
     for (int c = 0; c < curves; ++c) {

@@ -2,6 +2,7 @@
 // shown, offscreen) whose score holds 10, 1,000 or 10,000 objects, a
 // quarter of each kind, with its control center filled.
 
+#include "SvBenchViewHost.h"
 #include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvGLScore.h"
@@ -25,33 +26,9 @@ using namespace SvOscTest;
 
 namespace {
 
-class NullPrompts : public SvPrompts
-{
-public:
-    void about(QWidget *, const QString &, const QString &) override {}
-    void warning(QWidget *, const QString &, const QString &) override {}
-    QColor chooseColor(QWidget *, const QColor &) override { return QColor(); }
-};
-
-class NullHost : public SvViewHost
-{
-public:
-    void updateChecks(const SvViewChecks &) override {}
-    void updatePlayButton() override {}
-    void updateTimeLabel(SvScoreViewApi *, float) override {}
-    bool antialiasing() const override { return true; }
-    void setMainWindowTitle(const QString &) override {}
-    void setCurrentTabText(const QString &) override {}
-    void changeTempo(int) override {}
-    SvPrompts &prompts() override { return m_prompts; }
-
-private:
-    NullPrompts m_prompts;
-};
-
 const SvColor white{0, QColor(255, 255, 255, 255)};
 
-std::unique_ptr<SvGLScore> viewWith(NullHost &host, int objects)
+std::unique_ptr<SvGLScore> viewWith(SvBenchViewHost &host, int objects)
 {
     auto view = std::make_unique<SvGLScore>(nullptr, &host, QStringLiteral("bench"), 1000, 500, true);
     SvScore &score = *view->score();
@@ -81,7 +58,7 @@ std::unique_ptr<SvGLScore> viewWith(NullHost &host, int objects)
 
 void command(benchmark::State &state, const QByteArray &datagram)
 {
-    NullHost host;
+    SvBenchViewHost host;
     auto view = viewWith(host, int(state.range(0)));
     SvListener &listener = *view->listener();
     for (auto _ : state)

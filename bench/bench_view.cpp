@@ -1,3 +1,4 @@
+#include "SvBenchViewHost.h"
 #include "SvCurve.h"
 #include "SvCursor.h"
 #include "SvEditLock.h"
@@ -27,22 +28,6 @@
 namespace {
 
 const SvColor white{0, QColor(255, 255, 255, 255)};
-
-class QuietHost : public SvViewHost
-{
-public:
-    void updateChecks(const SvViewChecks &) override {}
-    void updatePlayButton() override {}
-    void updateTimeLabel(SvScoreViewApi *, float) override {}
-    bool antialiasing() const override { return false; }
-    void setMainWindowTitle(const QString &) override {}
-    void setCurrentTabText(const QString &) override {}
-    void changeTempo(int) override {}
-    SvPrompts &prompts() override { return m_prompts; }
-
-private:
-    SvPrompts m_prompts;
-};
 
 // count objects, a quarter of each kind, spread over a 100 x 100 workspace.
 void fillMixed(SvScore &score, int count, float glyph)
@@ -86,7 +71,7 @@ BENCHMARK(hoverPick)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void contextMenu(benchmark::State &state)
 {
-    QuietHost host;
+    SvBenchViewHost host{false};
     SvGLScore view(nullptr, &host, QStringLiteral("bench"), 100, 100, true);
     fillMixed(*view.score(), int(state.range(0)), view.glyphSize());
     view.loadStatsAndBounds();
@@ -100,7 +85,7 @@ BENCHMARK(contextMenu)->Arg(5000)->Unit(benchmark::kMillisecond);
 // What a Shift drag of a curve holds the lock for at each move.
 void dragMoveLockHold(benchmark::State &state)
 {
-    QuietHost host;
+    SvBenchViewHost host{false};
     SvGLScore view(nullptr, &host, QStringLiteral("bench"), 100, 100, true);
     const int count = int(state.range(0));
     QVector<SvPoint> pts;
@@ -138,7 +123,7 @@ long residentKiB()
 // Resident memory across 100 menus of a 5,000-object score, after warm-up.
 void menuMemory()
 {
-    QuietHost host;
+    SvBenchViewHost host{false};
     SvGLScore view(nullptr, &host, QStringLiteral("bench"), 100, 100, true);
     fillMixed(*view.score(), 5000, view.glyphSize());
     view.loadStatsAndBounds();

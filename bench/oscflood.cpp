@@ -12,6 +12,7 @@
 // due time. Run under xvfb-run; it enters a private network namespace by
 // itself.
 
+#include "SvBenchViewHost.h"
 #include "SvLoopbackNamespace.h"
 
 #include "SvCursor.h"
@@ -50,30 +51,6 @@ using namespace SvOscTest;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class NullPrompts : public SvPrompts
-{
-public:
-    void about(QWidget *, const QString &, const QString &) override {}
-    void warning(QWidget *, const QString &, const QString &) override {}
-    QColor chooseColor(QWidget *, const QColor &) override { return QColor(); }
-};
-
-class NullHost : public SvViewHost
-{
-public:
-    void updateChecks(const SvViewChecks &) override {}
-    void updatePlayButton() override {}
-    void updateTimeLabel(SvScoreViewApi *, float) override {}
-    bool antialiasing() const override { return true; }
-    void setMainWindowTitle(const QString &) override {}
-    void setCurrentTabText(const QString &) override {}
-    void changeTempo(int) override {}
-    SvPrompts &prompts() override { return m_prompts; }
-
-private:
-    NullPrompts m_prompts;
-};
 
 const SvColor white{0, QColor(255, 255, 255, 255)};
 constexpr int perKind = 250;
@@ -292,7 +269,7 @@ int main(int argc, char **argv)
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     const int rate = argc > 2 ? std::atoi(argv[2]) : 50000;
     QApplication app(argc, argv);
-    NullHost host;
+    SvBenchViewHost host;
     SvGLScore view(nullptr, &host, QStringLiteral("flood"), 100, 50, true);
     fill(*view.score());
     SvEnv env = view.score()->env();

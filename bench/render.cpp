@@ -10,6 +10,7 @@
 // holds TEXT. Needs no network: the views' OSC input
 // stays off and nothing plays.
 
+#include "SvBenchViewHost.h"
 #include "SvCurve.h"
 #include "SvEnv.h"
 #include "SvGLScore.h"
@@ -31,28 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-class QuietPrompts : public SvPrompts
-{
-public:
-    void about(QWidget *, const QString &, const QString &) override {}
-};
-
-class BenchHost : public SvViewHost
-{
-public:
-    void updateChecks(const SvViewChecks &) override {}
-    void updatePlayButton() override {}
-    void updateTimeLabel(SvScoreViewApi *, float) override {}
-    bool antialiasing() const override { return true; }
-    void setMainWindowTitle(const QString &) override {}
-    void setCurrentTabText(const QString &) override {}
-    void changeTempo(int) override {}
-    SvPrompts &prompts() override { return m_prompts; }
-
-private:
-    QuietPrompts m_prompts;
-};
 
 SvColor color(int r, int g, int b)
 {
@@ -163,7 +142,7 @@ public:
 private:
     QString m_dir;
     int m_files = 0;
-    BenchHost m_host;
+    SvBenchViewHost m_host;
 };
 
 long residentKiB()

@@ -2,12 +2,18 @@
 
 #include "Sv3DRender.h"
 #include "SvControlCenter.h"
+#include "SvObjectEditor.h"
 #include "SvPainter.h"
 #include "SvTime.h"
+#include "SvViewEvents.h"
 #include "SvViewFixture.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +22,55 @@ using namespace SvFixture;
 using namespace SvViewFixture;
 
 namespace {
+
+enum EditorTab { CursorTab = 2, TriggerTab = 3 };
+
+template <typename T>
+T *editorWidget(const SvGLScore &view, const char *name)
+{
+    T *widget = view.objectEditor()->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+QPushButton *nextButton(const SvGLScore &view)
+{
+    return editorWidget<QPushButton>(view, "nextButton");
+}
+
+// The user's gesture: the pointer comes to rest (picking what lies there),
+// a click, then the double click that prepares the object editor; then the
+// chosen tab and "->".
+void doubleClickThenNext(SvGLScore &view, float x, float y, int tab)
+{
+    using namespace SvViewEvents;
+    hover(view, x, y);
+    click(view, x, y);
+    mouse(view, QEvent::MouseButtonDblClick, pixelOf(view, x, y), Qt::LeftButton,
+          Qt::LeftButton);
+    release(view, x, y);
+    view.objectEditor()->findChild<QTabWidget *>()->setCurrentIndex(tab);
+    nextButton(view)->click();
+}
+
+QStringList column0(QTableWidget *t)
+{
+    QStringList ids;
+    for (int row = 0; row < t->rowCount(); ++row) {
+        const QTableWidgetItem *item = t->item(row, 0);
+        ids.append(item ? item->text() : QStringLiteral("<none>"));
+    }
+    return ids;
+}
+
+QStringList captions(const SvControlCenter &cc)
+{
+    QStringList out;
+    for (int i = 0; i < 4; ++i)
+        out.append(cc.tabWidget()->tabText(i));
+    return out;
+}
 
 class RecordingRows : public SvObjectRows
 {
@@ -70,6 +125,10 @@ private slots:
     void profileApplyWithoutContextMenu();
     void profileApplyGivesTheContextCursorACopy();
     void cellEditsWhilePlaying();
+    void triggerFromDoubleClick();
+    void cursorWithPercentOffsetsOnDoubleClickedLine();
+    void oscTriggerBetweenNextAndApply();
+    void backspaceWhilePlaying();
 };
 
 void tst_SvToolWindowsView::objectRowsSeam()
@@ -232,6 +291,139 @@ void tst_SvToolWindowsView::cellEditsWhilePlaying()
     QCOMPARE(view->score()->curve(0)->port(), 9);
     view->stopPlayback();
     QTRY_VERIFY(!view->scheduler()->isRunning());
+}
+
+void tst_SvToolWindowsView::triggerFromDoubleClick()
+{
+    SvStdoutCapture out;
+    SvRecordingHost host;
+    auto view = newView(host);
+    SvObjectEditor *editor = view->objectEditor();
+    doubleClickThenNext(*view, 7.0f, 4.0f, TriggerTab);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(nextButton(*view)->text(), QStringLiteral("Apply"));
+    const float x = editorWidget<QLineEdit>(*view, "xEdit")->text().toFloat();
+    const float y = editorWidget<QLineEdit>(*view, "yEdit")->text().toFloat();
+    QVERIFY(std::fabs(x - 7.0f) < 0.01f);
+    QVERIFY(std::fabs(y - 4.0f) < 0.01f);
+    nextButton(*view)->click();
+
+    QCOMPARE(view->score()->triggerIDs(), QList<int32_t>({0}));
+    const SvTrigger *trigger = view->score()->trigger(0);
+    QCOMPARE(trigger->position().x, x);
+    QCOMPARE(trigger->position().y, y);
+    QCOMPARE(trigger->name(), QStringLiteral("Trigg1"));
+    SvControlCenter *cc = view->controlCenter();
+    QCOMPARE(column0(cc->table(TriggerObject)), QStringList({"0"}));
+    QCOMPARE(cc->table(TriggerObject)->item(0, 1)->text(), QStringLiteral("Trigg1"));
+    QCOMPARE(captions(*cc).last(), QStringLiteral("1 Triggers"));
+    QVERIFY(!editor->isVisible());
+    QVERIFY(host.recordingPrompts.boxes.isEmpty());
+}
+
+void tst_SvToolWindowsView::cursorWithPercentOffsetsOnDoubleClickedLine()
+{
+    SvStdoutCapture out;
+    SvRecordingHost host;
+    auto view = newView(host);
+    SvTraject *line = addLine(*view->score(), 0, pt(2, 3), pt(10, 3));
+    view->score()->updateNextIDs();
+    view->loadStatsAndBounds();
+    view->controlCenter()->addOrRemoveObjectRow(TrajectObject, true, 0);
+
+    editorWidget<QRadioButton>(*view, "initPctRadio")->setChecked(true);
+    editorWidget<QLineEdit>(*view, "initPctEdit")->setText(QStringLiteral("25"));
+    editorWidget<QRadioButton>(*view, "finalPctRadio")->setChecked(true);
+    editorWidget<QLineEdit>(*view, "finalPctEdit")->setText(QStringLiteral("75"));
+    doubleClickThenNext(*view, 6.0f, 3.0f, CursorTab);
+    QCOMPARE(view->cursorParent(), line);
+    QVERIFY(view->cursorParentMarked());
+    nextButton(*view)->click();
+
+    QCOMPARE(view->score()->cursorIDs(), QList<int32_t>({0}));
+    const SvCursor *cursor = view->score()->cursor(0);
+    QCOMPARE(cursor->parentTraject(), line);
+    QCOMPARE(line->cursorIDs(), QList<int32_t>({0}));
+    QCOMPARE(cursor->initOffset(), 2.0f);
+    QCOMPARE(cursor->finalOffset(), 6.0f);
+    QCOMPARE(cursor->offset(), 2.0f);
+    SvControlCenter *cc = view->controlCenter();
+    QCOMPARE(column0(cc->table(CursorObject)), QStringList({"0"}));
+    QCOMPARE(captions(*cc).at(CursorObject), QStringLiteral("1 Cursors"));
+    QVERIFY(!view->cursorParentMarked());
+    QVERIFY(!view->objectEditor()->isVisible());
+    QVERIFY(host.recordingPrompts.boxes.isEmpty());
+}
+
+// OSC input takes the proposed ID meanwhile: the editor's trigger gets a
+// fresh one and both stay, each with its row.
+void tst_SvToolWindowsView::oscTriggerBetweenNextAndApply()
+{
+    SvStdoutCapture out;
+    SvRecordingHost host;
+    auto view = newView(host);
+    doubleClickThenNext(*view, 5.0f, 5.0f, TriggerTab);
+    QCOMPARE(editorWidget<QLineEdit>(*view, "idEdit")->text(), QStringLiteral("0"));
+    view->oscNewTrigger(1.0f, 2.0f, 0.0f, 5, 6, 7, 255, 0, 0);
+    nextButton(*view)->click();
+
+    SvScore *score = view->score();
+    QCOMPARE(score->triggerIDs(), QList<int32_t>({0, 1}));
+    QCOMPARE(score->trigger(0)->name(), QStringLiteral("oscTrigger"));
+    QCOMPARE(score->trigger(0)->customID(), 5);
+    QCOMPARE(score->trigger(1)->name(), QStringLiteral("Trigg1"));
+    QVERIFY(std::fabs(score->trigger(1)->position().x - 5.0f) < 0.01f);
+    SvControlCenter *cc = view->controlCenter();
+    QCOMPARE(column0(cc->table(TriggerObject)), QStringList({"0", "1"}));
+    QCOMPARE(cc->table(TriggerObject)->item(0, 1)->text(), QStringLiteral("oscTrigger"));
+    QCOMPARE(cc->table(TriggerObject)->item(1, 1)->text(), QStringLiteral("Trigg1"));
+    QCOMPARE(captions(*cc).last(), QStringLiteral("2 Triggers"));
+}
+
+// A trajectory row and one of its cursors' rows, deleted while the score
+// plays: the trajectory goes with both its cursors in one removal.
+void tst_SvToolWindowsView::backspaceWhilePlaying()
+{
+    if (!svLoopbackOnly())
+        QSKIP("sends OSC: runs only inside the loopback-only namespace");
+    QTemporaryDir dir;
+    SvStdoutCapture out;
+    SvRecordingHost host;
+    auto view = openView(host, writePlayingScore(dir));
+    SvControlCenter *cc = view->controlCenter();
+    view->togglePlayback();
+    QVERIFY(view->isPlaying());
+    QTRY_VERIFY(view->scheduler()->time() > 0.0f);
+
+    QTableWidget *trajects = cc->table(TrajectObject);
+    QTableWidget *cursors = cc->table(CursorObject);
+    trajects->selectionModel()->select(trajects->model()->index(cc->rowOf(TrajectObject, 0), 1),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    cursors->selectionModel()->select(cursors->model()->index(cc->rowOf(CursorObject, 1), 1),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QStringList lines;
+    {
+        SvStdoutCapture removal;
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(cc, &release);
+        lines = removal.lines();
+    }
+    // One removal line, then the playback thread's closing lines.
+    QCOMPARE(lines.filter(QStringLiteral("Removing")),
+             QStringList({"Stopping score and Removing Object - ID : 0 Type 1 "}));
+    QCOMPARE(lines.first(), QStringLiteral("Stopping score and Removing Object - ID : 0 Type 1 "));
+    QCOMPARE(lines.filter(QStringLiteral("Playing finished !")).size(), 1);
+
+    QVERIFY(!view->isPlaying());
+    QVERIFY(!view->scheduler()->isRunning());
+    QVERIFY(host.playButtonUpdates > 0);
+    SvScore *score = view->score();
+    QCOMPARE(score->trajectIDs(), QList<int32_t>({1}));
+    QCOMPARE(score->cursorIDs(), QList<int32_t>({2, 3}));
+    QCOMPARE(column0(trajects), QStringList({"1"}));
+    QCOMPARE(column0(cursors), QStringList({"2", "3"}));
+    QCOMPARE(captions(*cc),
+             QStringList({"2 Curves", "1 Trajects", "2 Cursors", "2 Triggers"}));
 }
 
 QTEST_MAIN(tst_SvToolWindowsView)

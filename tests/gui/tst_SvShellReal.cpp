@@ -1,5 +1,6 @@
 #include "SvGLScore.h"
 #include "SvLoopbackOnly.h"
+#include "SvOscDumpPeer.h"
 #include "SvScheduler.h"
 #include "SvScore.h"
 #include "SvScriptedPrompts.h"
@@ -8,16 +9,9 @@
 #include "SvView.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUdpSocket>
-
-#include <csignal>
-#include <sys/prctl.h>
 
 // The main window over the real score view, in one process under Xvfb.
 class tst_SvShellReal : public QObject
@@ -90,31 +84,10 @@ void tst_SvShellReal::quitStopsAPlayingScore()
 {
     if (!svLoopbackOnly())
         QSKIP("sends to 255.255.255.255: runs only in the test namespace (scripts/test.sh)");
-    const QString oscdump = QStandardPaths::findExecutable(QStringLiteral("oscdump"));
-    if (oscdump.isEmpty())
-        QFAIL("oscdump not found: install liblo-tools");
-
-    int port = 0;
-    {
-        QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress::AnyIPv4, 0));
-        port = probe.localPort();
-    }
-    QProcess peer;
-    peer.setProcessChannelMode(QProcess::MergedChannels);
-    peer.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    peer.start(oscdump, {QStringLiteral("-L"), QString::number(port)});
-    QVERIFY(peer.waitForStarted());
-    QUdpSocket knock;
-    const QByteArray hello = QByteArray::fromHex("2f68656c6c6f0000 2c000000");
-    QByteArray output;
-    QDeadlineTimer deadline(5000);
-    while (!output.contains("/hello") && !deadline.hasExpired()) {
-        knock.writeDatagram(hello, QHostAddress::LocalHost, quint16(port));
-        peer.waitForReadyRead(100);
-        output += peer.readAll();
-    }
-    QVERIFY2(output.contains("/hello"), output.constData());
+    SvOscDumpPeer peer;
+    const QString failure = peer.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const int port = peer.port();
 
     const QString path = scoreFile(QStringLiteral("quit.xml"), false, true, port);
     QVERIFY(!path.isEmpty());
@@ -140,13 +113,8 @@ void tst_SvShellReal::quitStopsAPlayingScore()
     QVERIFY(scheduler->isFinished());
     window.reset();
 
-    QDeadlineTimer quiet(5000);
-    while (!output.contains("/sorvan/score/packets") && !quiet.hasExpired()) {
-        peer.waitForReadyRead(100);
-        output += peer.readAll();
-    }
-    peer.terminate();
-    peer.waitForFinished(3000);
+    peer.waitFor("/sorvan/score/packets");
+    const QByteArray output = peer.stop();
     QVERIFY2(output.contains("/sorvan/score/play f"), output.constData());
     QVERIFY2(output.contains("/sorvan/score/stop f"), output.constData());
     QVERIFY2(output.contains("/sorvan/score/packets i"), output.constData());

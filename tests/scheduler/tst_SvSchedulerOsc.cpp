@@ -4,20 +4,15 @@
 // 255.255.255.255 are sent only inside a network namespace that has nothing
 // but loopback.
 
+#include "SvOscDumpPeer.h"
 #include "SvSchedulerFixture.h"
 
 #include <QDir>
 #include <QNetworkDatagram>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <osc/OscException.h>
 #include <osc/OscReceivedElements.h>
-
-#include <csignal>
-
-#include <sys/prctl.h>
 
 using namespace SvFixture;
 using Probe = SvSchedulerProbe;
@@ -485,46 +480,16 @@ void tst_SvSchedulerOsc::configurationWhilePlaying()
 void tst_SvSchedulerOsc::realPeer()
 {
     SKIP_UNLESS_PRIVATE_NETWORK();
-    const QString oscdump = QStandardPaths::findExecutable(QStringLiteral("oscdump"));
-    if (oscdump.isEmpty())
-        QFAIL("oscdump not found: install liblo-tools");
-
-    int port = 0;
-    {
-        QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress::AnyIPv4, 0));
-        port = probe.localPort();
-    }
-    QProcess peer;
-    peer.setProcessChannelMode(QProcess::MergedChannels);
-    // The peer ends with this process, however this process ends.
-    peer.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    peer.start(oscdump, {QStringLiteral("-L"), QString::number(port)});
-    QVERIFY(peer.waitForStarted());
-
-    // oscdump prints nothing until it listens: knock until it answers.
-    QUdpSocket knock;
-    const QByteArray hello = QByteArray::fromHex("2f68656c6c6f0000 2c000000"); // "/hello" ","
-    QByteArray output;
-    QDeadlineTimer deadline(5000);
-    while (!output.contains("/hello") && !deadline.hasExpired()) {
-        knock.writeDatagram(hello, QHostAddress::LocalHost, quint16(port));
-        peer.waitForReadyRead(100);
-        output += peer.readAll();
-    }
-    QVERIFY2(output.contains("/hello"), output.constData());
+    SvOscDumpPeer peer;
+    const QString failure = peer.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const int port = peer.port();
 
     PeerRig rig(port, port);
     QVERIFY(rig.scheduler->startPlaying());
     QVERIFY(waitForEnd(*rig.scheduler));
-    QDeadlineTimer quiet(5000);
-    while (!output.contains("/sorvan/score/packets") && !quiet.hasExpired()) {
-        peer.waitForReadyRead(100);
-        output += peer.readAll();
-    }
-    peer.terminate();
-    peer.waitForFinished(3000);
-    output += peer.readAll();
+    peer.waitFor("/sorvan/score/packets");
+    const QByteArray output = peer.stop();
 
     // Each line is "<time tag> <address> <types> <arguments>".
     QStringList lines;
