@@ -5,7 +5,7 @@
 // 100 points; and one such change of a 1,000-point spline curve, which is
 // one hold of the edit lock.
 
-#include "SvBenchViewHost.h"
+#include "SvQuietViewHost.h"
 #include "SvControlCenter.h"
 #include "SvCurve.h"
 #include "SvGLScore.h"
@@ -79,7 +79,7 @@ void fillDeletionScore(SvGLScore &view)
 
 void BM_DeleteGroupOfTriggers(benchmark::State &state)
 {
-    SvBenchViewHost host{false};
+    SvQuietViewHost host{false};
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<SvGLScore>(nullptr, &host, QStringLiteral("bench"), 100, 50,
@@ -110,7 +110,7 @@ BENCHMARK(BM_DeleteGroupOfTriggers)->Unit(benchmark::kMillisecond)->Iterations(3
 
 void applyBounds(benchmark::State &state, int curves, int points)
 {
-    SvBenchViewHost host{false};
+    SvQuietViewHost host{false};
     SvGLScore view(nullptr, &host, QStringLiteral("bench"), 100, 50, true);
     const QVector<SvPoint> shape = wave(points);
     for (int c = 0; c < curves; ++c) {

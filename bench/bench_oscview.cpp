@@ -2,7 +2,7 @@
 // shown, offscreen) whose score holds 10, 1,000 or 10,000 objects, a
 // quarter of each kind, with its control center filled.
 
-#include "SvBenchViewHost.h"
+#include "SvQuietViewHost.h"
 #include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvGLScore.h"
@@ -28,7 +28,7 @@ namespace {
 
 const SvColor white{0, QColor(255, 255, 255, 255)};
 
-std::unique_ptr<SvGLScore> viewWith(SvBenchViewHost &host, int objects)
+std::unique_ptr<SvGLScore> viewWith(SvQuietViewHost &host, int objects)
 {
     auto view = std::make_unique<SvGLScore>(nullptr, &host, QStringLiteral("bench"), 1000, 500, true);
     SvScore &score = *view->score();
@@ -58,7 +58,7 @@ std::unique_ptr<SvGLScore> viewWith(SvBenchViewHost &host, int objects)
 
 void command(benchmark::State &state, const QByteArray &datagram)
 {
-    SvBenchViewHost host;
+    SvQuietViewHost host;
     auto view = viewWith(host, int(state.range(0)));
     SvListener &listener = *view->listener();
     for (auto _ : state)

@@ -1,4 +1,4 @@
-#include "SvBenchViewHost.h"
+#include "SvQuietViewHost.h"
 #include "SvCurve.h"
 #include "SvCursor.h"
 #include "SvEditLock.h"
@@ -71,7 +71,7 @@ BENCHMARK(hoverPick)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void contextMenu(benchmark::State &state)
 {
-    SvBenchViewHost host{false};
+    SvQuietViewHost host{false};
     SvGLScore view(nullptr, &host, QStringLiteral("bench"), 100, 100, true);
     fillMixed(*view.score(), int(state.range(0)), view.glyphSize());
     view.loadStatsAndBounds();
@@ -85,7 +85,7 @@ BENCHMARK(contextMenu)->Arg(5000)->Unit(benchmark::kMillisecond);
 // What a Shift drag of a curve holds the lock for at each move.
 void dragMoveLockHold(benchmark::State &state)
 {
-    SvBenchViewHost host{false};
+    SvQuietViewHost host{false};
     SvGLScore view(nullptr, &host, QStringLiteral("bench"), 100, 100, true);
     const int count = int(state.range(0));
     QVector<SvPoint> pts;
@@ -123,7 +123,7 @@ long residentKiB()
 // Resident memory across 100 menus of a 5,000-object score, after warm-up.
 void menuMemory()
 {
-    SvBenchViewHost host{false};
+    SvQuietViewHost host{false};
     SvGLScore view(nullptr, &host, QStringLiteral("bench"), 100, 100, true);
     fillMixed(*view.score(), 5000, view.glyphSize());
     view.loadStatsAndBounds();

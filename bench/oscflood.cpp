@@ -12,7 +12,7 @@
 // due time. Run under xvfb-run; it enters a private network namespace by
 // itself.
 
-#include "SvBenchViewHost.h"
+#include "SvQuietViewHost.h"
 #include "SvLoopbackNamespace.h"
 
 #include "SvCursor.h"
@@ -269,7 +269,7 @@ int main(int argc, char **argv)
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     const int rate = argc > 2 ? std::atoi(argv[2]) : 50000;
     QApplication app(argc, argv);
-    SvBenchViewHost host;
+    SvQuietViewHost host;
     SvGLScore view(nullptr, &host, QStringLiteral("flood"), 100, 50, true);
     fill(*view.score());
     SvEnv env = view.score()->env();

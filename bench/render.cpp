@@ -10,7 +10,7 @@
 // holds TEXT. Needs no network: the views' OSC input
 // stays off and nothing plays.
 
-#include "SvBenchViewHost.h"
+#include "SvQuietViewHost.h"
 #include "SvCurve.h"
 #include "SvEnv.h"
 #include "SvGLScore.h"
@@ -142,7 +142,7 @@ public:
 private:
     QString m_dir;
     int m_files = 0;
-    SvBenchViewHost m_host;
+    SvQuietViewHost m_host;
 };
 
 long residentKiB()

@@ -5,12 +5,13 @@
 
 #include <QColor>
 
-// A main window for benchmarks that build score views: it shows nothing and
-// every prompt answers at once, so no modal loop can stall a measurement.
-class SvBenchViewHost : public SvViewHost
+// A main window for tests and benchmarks that build score views: it shows
+// nothing and every prompt answers at once, so no modal loop can block.
+// Link sv_view.
+class SvQuietViewHost : public SvViewHost
 {
 public:
-    explicit SvBenchViewHost(bool antialiasing = true)
+    explicit SvQuietViewHost(bool antialiasing = true)
         : m_antialiasing(antialiasing)
     {
     }
