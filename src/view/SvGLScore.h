@@ -188,6 +188,8 @@ public:
 private:
     void oscRefreshRow(int32_t kind, int32_t ID);
     void oscAddRow(int32_t kind, int32_t ID);
+    void oscStoreCurvePoints(int32_t curveID, SvCurve *curve, const QVector<SvPoint> &points,
+                             float oldMin, float realMin, float oldMax, float realMax);
     SvOscCurveCollection m_oscCurve;
     int m_oscInBudgetDatagrams = 500;
     int m_oscInBudgetMs = 10;

@@ -94,6 +94,15 @@ void SvGLScore::oscCurvePointNew(int32_t curveID, float x, float y)
     case SvOscCurveEdits::InsertResult::Inserted:
         break;
     }
+    oscStoreCurvePoints(curveID, curve, points, oldMin, realMin, oldMax, realMax);
+}
+
+// Bounds first, then the points whole and the box, under one hold of the
+// lock; the row after it is released.
+void SvGLScore::oscStoreCurvePoints(int32_t curveID, SvCurve *curve,
+                                    const QVector<SvPoint> &points, float oldMin, float realMin,
+                                    float oldMax, float realMax)
+{
     {
         SvEditLock lock(*m_scheduler);
         if (realMax != oldMax)
@@ -121,16 +130,7 @@ void SvGLScore::oscCurvePointChange(int32_t curveID, int32_t index, float x, flo
     float realMax = oldMax;
     if (!SvOscCurveEdits::changePoint(points, index, x, y, m_minPointSpacing, realMin, realMax))
         return;
-    {
-        SvEditLock lock(*m_scheduler);
-        if (realMax != oldMax)
-            curve->setRealMax(realMax);
-        if (realMin != oldMin)
-            curve->setRealMin(realMin);
-        curve->setPoints(points);
-        curve->updateBounds(curve->position(), glyphSize());
-    }
-    oscRefreshRow(CurveObject, curveID);
+    oscStoreCurvePoints(curveID, curve, points, oldMin, realMin, oldMax, realMax);
 }
 
 void SvGLScore::oscCurvePointDelete(int32_t curveID, int32_t index)
@@ -144,12 +144,9 @@ void SvGLScore::oscCurvePointDelete(int32_t curveID, int32_t index)
     QVector<SvPoint> points = curve->points();
     if (!SvOscCurveEdits::deletePoint(points, index))
         return;
-    {
-        SvEditLock lock(*m_scheduler);
-        curve->setPoints(points);
-        curve->updateBounds(curve->position(), glyphSize());
-    }
-    oscRefreshRow(CurveObject, curveID);
+    const float realMin = curve->realMin();
+    const float realMax = curve->realMax();
+    oscStoreCurvePoints(curveID, curve, points, realMin, realMin, realMax, realMax);
 }
 
 void SvGLScore::oscCursorNew(int32_t trajectID, int32_t customID, int32_t groupID,
