@@ -216,6 +216,7 @@ void SvObjectEditor::buildCurvePage()
 
     auto grid = [](QGroupBox *box, const QList<std::pair<QString, QLineEdit *>> &rows) {
         auto *g = new QGridLayout(box);
+        g->setVerticalSpacing(2);
         for (int i = 0; i < rows.size(); ++i) {
             g->addWidget(new QLabel(rows[i].first, box), i, 0);
             g->addWidget(rows[i].second, i, 1);
@@ -257,6 +258,16 @@ void SvObjectEditor::buildCurvePage()
     m_curvePortEdit = lineEdit("curvePortEdit", formatInt(m_env.outPort), oscBox);
     grid(oscBox, {{tr("Host IP"), m_curveHostEdit}, {tr("UDP Port"), m_curvePortEdit}});
     layout->addWidget(oscBox);
+
+    // Five boxes in the fixed window height: with the style's margins the
+    // "Parameters" fields were squeezed below one text line.
+    layout->setSpacing(2);
+    for (QGroupBox *box : {modeBox, styleBox, mappingBox, paramBox, oscBox}) {
+        QMargins m = box->layout()->contentsMargins();
+        m.setTop(4);
+        m.setBottom(4);
+        box->layout()->setContentsMargins(m);
+    }
 }
 
 void SvObjectEditor::buildTrajectPage()

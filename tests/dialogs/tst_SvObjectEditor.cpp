@@ -3,7 +3,10 @@
 #include "SvFakeToolHost.h"
 #include "SvSchedulerFixture.h"
 
+#include <QAbstractSpinBox>
+#include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,6 +69,7 @@ class tst_SvObjectEditor : public QObject
 
 private slots:
     void construction();
+    void everyWidgetShowsAtTheDefaultFont();
     void wholeNumberDefaults();
     void enabling();
     void preparation();
@@ -116,6 +120,48 @@ void tst_SvObjectEditor::construction()
     QCOMPARE(e.edit("finalPctEdit")->text(), QStringLiteral("100"));
     QVERIFY(!ed.color1Chosen());
     QVERIFY(!ed.trajectSelected());
+}
+
+// At the platform's default font every field, label and button of each page
+// lies inside the fixed 670 x 580, as wide as its text asks and at least one
+// text line high. The pages are grabbed beside the test binary for a person
+// to look at.
+void tst_SvObjectEditor::everyWidgetShowsAtTheDefaultFont()
+{
+    Editor e;
+    SvObjectEditor &ed = *e.editor;
+    ed.prepareNewObject(0, 0, nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(&ed));
+    const QRect inside = ed.rect();
+    QStringList squeezed;
+    for (int tab = 0; tab < e.tabs()->count(); ++tab) {
+        e.tabs()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        const QString name = e.tabs()->tabText(tab);
+        ed.grab().save(QDir(QCoreApplication::applicationDirPath())
+                           .filePath(QStringLiteral("object-editor-%1.png").arg(tab)));
+        for (QWidget *widget : ed.findChildren<QWidget *>()) {
+            if (!widget->isVisible()
+                || !(qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget)
+                     || qobject_cast<QLineEdit *>(widget)
+                     || qobject_cast<QAbstractSpinBox *>(widget)))
+                continue;
+            const QRect r(widget->mapTo(&ed, QPoint(0, 0)), widget->size());
+            const QSize want = widget->minimumSizeHint();
+            // Line edits may lose a few pixels of frame height, never a text line.
+            if (!inside.contains(r) || r.width() < want.width()
+                || r.height() < widget->fontMetrics().height())
+                squeezed << QStringLiteral("%1: %2 %3 %4x%5 wants %6x%7")
+                                .arg(name, widget->metaObject()->className(),
+                                     widget->objectName())
+                                .arg(r.width())
+                                .arg(r.height())
+                                .arg(want.width())
+                                .arg(want.height());
+        }
+    }
+    QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(QStringLiteral("; "))));
+    ed.close();
 }
 
 void tst_SvObjectEditor::wholeNumberDefaults()
