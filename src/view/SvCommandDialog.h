@@ -21,7 +21,7 @@ class QVBoxLayout;
 // the view's child. No validators: the apply half converts every text.
 //
 // "Apply" is the default button, so Return in a field applies instead of
-// pressing the first-built "Cancel".
+// pressing the first-built "Cancel" (Delete Group keeps Return inert).
 class SvCommandDialog : public QDialog
 {
     Q_OBJECT

@@ -140,4 +140,10 @@ SvDeleteGroupDialog::SvDeleteGroupDialog(QWidget *parent)
     curves = kinds[2];
     triggers = kinds[3];
     addButtons(false);
+    // Deleting a whole group takes a click: with no default and no
+    // auto-default button, Return presses nothing.
+    for (QPushButton *button : {applyButton(), cancelButton()}) {
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
 }

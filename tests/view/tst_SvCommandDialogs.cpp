@@ -141,7 +141,9 @@ void tst_SvCommandDialogs::titlesAndTexts()
     QCOMPARE(shown, texts);
     QCOMPARE(dialog->applyButton()->text(), QStringLiteral("Apply"));
     QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
-    QVERIFY(dialog->applyButton()->isDefault());
+    // Return must not delete a whole group unseen.
+    const bool deletes = title == QLatin1String("Delete Group");
+    QCOMPARE(dialog->applyButton()->isDefault(), !deletes);
     // Cancel left of Apply, in the last box.
     QCOMPARE(dialog->applyButton()->parent(), dialog->cancelButton()->parent());
     const QList<QGroupBox *> boxes = dialog->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly);
@@ -266,28 +268,36 @@ void tst_SvCommandDialogs::cancelHidesWithoutDeleting()
 void tst_SvCommandDialogs::returnAppliesOnce_data()
 {
     QTest::addColumn<Maker>("make");
+    QTest::addColumn<int>("applies"); // clicks of "Apply" after one Return
     // Both with the Return shortcut of their "Apply" and without.
     QTest::newRow("move group, shortcut")
-        << Maker([](QWidget *p, Targets &) { return new SvTranslateGroupDialog(p); });
+        << Maker([](QWidget *p, Targets &) { return new SvTranslateGroupDialog(p); }) << 1;
     QTest::newRow("group color, shortcut")
-        << Maker([](QWidget *p, Targets &) { return new SvGroupColorDialog(p); });
+        << Maker([](QWidget *p, Targets &) { return new SvGroupColorDialog(p); }) << 1;
     QTest::newRow("activity, default button only")
-        << Maker([](QWidget *p, Targets &) { return new SvGroupActivityDialog(p); });
+        << Maker([](QWidget *p, Targets &) { return new SvGroupActivityDialog(p); }) << 1;
     QTest::newRow("layer, default button only")
-        << Maker([](QWidget *p, Targets &t) { return new SvLayerDialog(p, t.curve); });
+        << Maker([](QWidget *p, Targets &t) { return new SvLayerDialog(p, t.curve); }) << 1;
+    // Neither button is pressed: the dialog stays open with what was typed.
+    QTest::newRow("delete group, no default button")
+        << Maker([](QWidget *p, Targets &) { return new SvDeleteGroupDialog(p); }) << 0;
 }
 
 void tst_SvCommandDialogs::returnAppliesOnce()
 {
     QFETCH(Maker, make);
+    QFETCH(int, applies);
     Targets targets;
     QWidget parent;
     SvCommandDialog *dialog = make(&parent, targets);
     int applied = 0;
+    int cancelled = 0;
     QObject::connect(dialog->applyButton(), &QPushButton::clicked, dialog, [&applied, dialog] {
         ++applied;
         dialog->accept();
     });
+    QObject::connect(dialog->cancelButton(), &QPushButton::clicked, dialog,
+                     [&cancelled] { ++cancelled; });
     dialog->show();
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog));
@@ -298,11 +308,25 @@ void tst_SvCommandDialogs::returnAppliesOnce()
     QTest::keyClick(edit, Qt::Key_3);
     QTest::keyClick(edit, Qt::Key_Return);
     // A shortcut's click is animated: it lands a little later.
-    QTRY_COMPARE(applied, 1);
+    QTRY_COMPARE(applied, applies);
     QTest::qWait(300);
-    QCOMPARE(applied, 1);
-    QVERIFY(!dialog->isVisible());
+    QCOMPARE(applied, applies);
+    QCOMPARE(cancelled, 0);
+    QCOMPARE(dialog->isVisible(), applies == 0);
     QCOMPARE(edit->text(), QStringLiteral("3"));
+    if (applies == 0) {
+        // Showing made no button the default either.
+        QVERIFY(!dialog->applyButton()->isDefault());
+        QVERIFY(!dialog->cancelButton()->isDefault());
+        QVERIFY(!dialog->applyButton()->autoDefault());
+        QVERIFY(!dialog->cancelButton()->autoDefault());
+        // The group edit keeps the focus; a further Return still presses nothing.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(100);
+        QCOMPARE(applied, 0);
+        QCOMPARE(cancelled, 0);
+        QVERIFY(dialog->isVisible());
+    }
 }
 
 QTEST_MAIN(tst_SvCommandDialogs)
