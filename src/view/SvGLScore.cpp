@@ -519,7 +519,7 @@ namespace {
 constexpr int oscInReceiveBufferSize = 4 << 20;
 }
 
-bool SvGLScore::bindOSCin()
+bool SvGLScore::bindOSCin(bool reportFailure)
 {
     const quint16 port = quint16(m_score->env().inPort & 0xffff);
     if (m_oscInSocket->bind(QHostAddress::AnyIPv4, port)) {
@@ -530,7 +530,8 @@ bool SvGLScore::bindOSCin()
                                        oscInReceiveBufferSize);
         return true;
     }
-    SvConsole::line(QStringLiteral("OSC UDP Listener could not be bound to port %1").arg(port));
+    if (reportFailure)
+        SvConsole::line(QStringLiteral("OSC UDP Listener could not be bound to port %1").arg(port));
     return false;
 }
 
@@ -540,13 +541,15 @@ void SvGLScore::setOSCinListening(bool on)
         if (m_oscInOpen) {
             // Another view may have held the port when this one opened.
             if (!oscInBound())
-                bindOSCin();
+                bindOSCin(true);
             return;
         }
         SvConsole::line(QStringLiteral("Create and Connect OSC UDP Listener Slot (port=%1) ")
                             .arg(m_score->env().inPort));
         m_oscInSocket = new QUdpSocket(this);
-        bindOSCin();
+        // Silent: another score's view may still hold the port; the tab
+        // switch retries, and a failed retry says so.
+        bindOSCin(false);
         connect(m_oscInSocket, &QUdpSocket::readyRead, this, &SvGLScore::processUDPMessage);
         m_oscInOpen = true;
         return;

@@ -506,7 +506,8 @@ protected:
 private:
     void toggled();
     void setTitle();
-    bool bindOSCin();
+    // reportFailure: a failed bind prints one line naming the port.
+    bool bindOSCin(bool reportFailure);
     void cameraZoomed(float factor);
     void cameraPanned(float dx, float dy);
     void cameraViewReset();

@@ -1,4 +1,5 @@
 #include "SvGLScore.h"
+#include "SvListener.h"
 #include "SvLoopbackOnly.h"
 #include "SvOscDumpPeer.h"
 #include "SvScheduler.h"
@@ -9,9 +10,11 @@
 #include "SvView.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 
 // The main window over the real score view, in one process under Xvfb.
 class tst_SvShellReal : public QObject
@@ -21,11 +24,14 @@ class tst_SvShellReal : public QObject
 private slots:
     void initTestCase();
     void oneInputLineAtStart();
+    void twoScoresOnOnePort_data();
+    void twoScoresOnOnePort();
     void quitStopsAPlayingScore();
 
 private:
     // The fixture score with OSC input, initial and final messages as given.
-    QString scoreFile(const QString &name, bool oscIn, bool finalMessages, int outPort);
+    QString scoreFile(const QString &name, bool oscIn, bool finalMessages, int outPort,
+                      int inPort = -1);
     std::unique_ptr<SvView> makeWindow(SvPrompts &prompts);
 
     QTemporaryDir m_dir;
@@ -38,7 +44,7 @@ void tst_SvShellReal::initTestCase()
 }
 
 QString tst_SvShellReal::scoreFile(const QString &name, bool oscIn, bool finalMessages,
-                                   int outPort)
+                                   int outPort, int inPort)
 {
     SvScore score(QFINDTESTDATA("data/playing.xml"));
     SvEnv env = score.env();
@@ -47,6 +53,8 @@ QString tst_SvShellReal::scoreFile(const QString &name, bool oscIn, bool finalMe
     env.sendIFmessages = finalMessages;
     env.oscOutMode = finalMessages;
     env.outPort = outPort;
+    if (inPort >= 0)
+        env.inPort = inPort;
     score.setEnv(env);
     const QString path = m_dir.filePath(name);
     return score.writeFile(path) ? path : QString();
@@ -78,6 +86,65 @@ void tst_SvShellReal::oneInputLineAtStart()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(window->windowTitle(),
              QStringLiteral("Sorvan Viewer - %1 %").arg(window->views().first()->zoomPercent()));
+}
+
+void tst_SvShellReal::twoScoresOnOnePort_data()
+{
+    QTest::addColumn<bool>("taken"); // another socket holds the port throughout
+    QTest::addColumn<int>("scores");
+    QTest::newRow("two scores, one port") << false << 2;
+    QTest::newRow("port taken by another socket") << true << 1;
+}
+
+// On Linux the second view's bind fails while the first view holds the
+// port; the tab switch lets it go and binds the new view. Only a retry that
+// fails prints the failure line.
+void tst_SvShellReal::twoScoresOnOnePort()
+{
+    QFETCH(bool, taken);
+    QFETCH(int, scores);
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::AnyIPv4, 0));
+        port = probe.localPort();
+    }
+    QUdpSocket blocker;
+    if (taken)
+        QVERIFY(blocker.bind(QHostAddress::AnyIPv4, port));
+    const QString path = scoreFile(QStringLiteral("port.xml"), true, false, 9, port);
+    QVERIFY(!path.isEmpty());
+    SvScriptedPrompts prompts;
+    auto window = makeWindow(prompts);
+    QStringList lines;
+    {
+        SvStdoutCapture out;
+        for (int i = 0; i < scores; ++i)
+            window->addScore(path, false);
+        lines = out.lines().filter(QStringLiteral("OSC UDP Listener"));
+    }
+    const QString create =
+        QStringLiteral("Create and Connect OSC UDP Listener Slot (port=%1) ").arg(port);
+    const QString unbound = QStringLiteral("OSC UDP Listener could not be bound to port %1").arg(port);
+    auto *current = static_cast<SvGLScore *>(window->views().last());
+    if (taken) {
+        QCOMPARE(lines, (QStringList{create, unbound}));
+        QVERIFY(current->oscInOpen());
+        QVERIFY(!current->oscInBound());
+        return;
+    }
+    QCOMPARE(lines, (QStringList{create, create,
+                                 QStringLiteral("Disconnect and Delete OSC UDP Listener")}));
+    QVERIFY(!static_cast<SvGLScore *>(window->views().first())->oscInOpen());
+    QVERIFY(current->oscInBound());
+    QCOMPARE(current->oscInPort(), port);
+    if (!svLoopbackOnly())
+        return;
+    QCOMPARE(QProcess::execute(QStringLiteral("oscsend"),
+                               {QStringLiteral("127.0.0.1"), QString::number(port),
+                                QStringLiteral("/sorvan/ctrl/stop")}),
+             0);
+    QTRY_COMPARE(current->listener()->datagramsReceived(), int64_t(1));
 }
 
 void tst_SvShellReal::quitStopsAPlayingScore()

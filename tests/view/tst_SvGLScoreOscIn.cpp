@@ -140,12 +140,14 @@ void tst_SvGLScoreOscIn::portTakenThenRetry()
     QVERIFY(blocker->bind(QHostAddress::AnyIPv4, port));
     InputView v(port);
 
+    // The first attempt is silent: at a start or a new tab another score's
+    // view may still hold the port until the tab switch.
     {
         SvStdoutCapture out;
         v.view->setOSCinListening(true);
-        QCOMPARE(out.lines(), (QStringList{createLine(port), unboundLine(port)}));
+        QCOMPARE(out.lines(), QStringList{createLine(port)});
     }
-    // Counts as open, as the lines say.
+    // Counts as open, as the lines say; a failed retry says it is not bound.
     QVERIFY(v.view->oscInOpen());
     QVERIFY(!v.view->oscInBound());
     {
