@@ -77,6 +77,7 @@ void SvGLScore::addTraject(SvPoint position, int32_t ID, int32_t customID, int32
         m_ix.lineEndDrag = true;
         m_ix.fixedLineEnd = position;
         m_ix.movingLineEnd = position;
+        updateLineAngle();
     }
     loadStatsAndBounds();
     addObjectRow(TrajectObject, ID);

@@ -127,6 +127,7 @@ void SvGLScore::endCurveDrawing()
     m_ix.curveBeingDrawn = false;
 }
 
+// After the end moved: the read-out shows the line as it now stands.
 void SvGLScore::updateLineAngle()
 {
     if (!m_ix.lineEndDrag && !m_ix.lineEditMode)
@@ -186,6 +187,7 @@ void SvGLScore::dragLineEnd()
                 cursor->setOffset(length);
         }
     }
+    updateLineAngle();
     refreshObjectRow(TrajectObject, line->id());
 }
 
@@ -202,6 +204,8 @@ void SvGLScore::placeNewLineEnd(SvPoint p, bool release)
         line->setEnd(p);
         line->updateBounds(line->start(), glyphSize());
     }
+    if (!release)
+        updateLineAngle();
     // The row was added at creation; adding it again would overwrite the
     // last row of the table.
     refreshObjectRow(TrajectObject, line->id());

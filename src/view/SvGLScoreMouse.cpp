@@ -76,7 +76,6 @@ void SvGLScore::mouseMoveEvent(QMouseEvent *event)
         m_ix.measureDistance = std::sqrt(dx * dx + dy * dy);
         m_ix.measureAngle = SvViewMath::angleDegrees(dx, dy);
     }
-    updateLineAngle();
     event->accept();
 
     if (m_ix.rubberBand) {

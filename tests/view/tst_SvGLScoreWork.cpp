@@ -4,12 +4,14 @@
 #include "SvCurve.h"
 #include "SvObjectRows.h"
 #include "SvCursor.h"
+#include "SvRecordingSink.h"
 #include "SvEditLock.h"
 #include "SvScheduler.h"
 #include "SvScore.h"
 #include "SvStdoutCapture.h"
 #include "SvTraject.h"
 #include "SvTrigger.h"
+#include "SvViewMath.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -148,6 +150,8 @@ private slots:
     void pasteTrigger();
     void linePlacement_data();
     void linePlacement();
+    void angleReadOutFollowsTheEnd_data();
+    void angleReadOutFollowsTheEnd();
 
 
     void editModeWorksOnItsCurveOnly();
@@ -525,6 +529,77 @@ void tst_SvGLScoreWork::linePlacement()
         QCOMPARE(fixed.y, start.y);
     if (orientation == VerticalOrientation)
         QCOMPARE(fixed.x, start.x);
+}
+
+void tst_SvGLScoreWork::angleReadOutFollowsTheEnd_data()
+{
+    QTest::addColumn<QString>("how"); // "place": a new line's end; else the end or start dragged
+    QTest::addColumn<QList<QPointF>>("moves");
+
+    const QList<QPointF> fan{{8, 4}, {6, 7}, {4, 9}, {9, 3}, {1, 6}};
+    QTest::newRow("placing a new line") << QStringLiteral("place") << fan;
+    QTest::newRow("dragging the end") << QStringLiteral("end") << fan;
+    QTest::newRow("dragging the start") << QStringLiteral("start") << fan;
+    // Steep and shallow in turn, and back through the vertical.
+    QTest::newRow("dragging the end across the vertical")
+        << QStringLiteral("end") << QList<QPointF>{{12.5, 8}, {11.5, 8}, {20, 3.5}, {12, 9}};
+}
+
+// After each move the frame's "Angle :" shows the line as it now stands.
+void tst_SvGLScoreWork::angleReadOutFollowsTheEnd()
+{
+    QFETCH(QString, how);
+    QFETCH(QList<QPointF>, moves);
+
+    SvRecordingHost host;
+    auto view = newView(host);
+    view->resize(795, 504);
+    view->resizeGL(795, 504);
+    SvTraject *line = nullptr;
+    if (how == QLatin1String("place")) {
+        view->addTraject(SvPoint{0, 3.0f, 2.0f, 0.0f}, 0, 1, 2, 0, QStringLiteral("new"),
+                         SvFixture::white, LineShape, FreeOrientation, 0.0f);
+        line = view->score()->traject(0);
+        QVERIFY(view->interaction().lineEndDrag);
+    } else {
+        const Scene s = fill(*view);
+        line = s.line;
+        select(*view, line);
+        tap(*view, Qt::Key_E);
+        QVERIFY(view->interaction().lineEditMode);
+        const SvPoint end = how == QLatin1String("end") ? line->end() : line->start();
+        hover(*view, end.x, end.y);
+        QCOMPARE(view->interaction().pickedLineEnd, how == QLatin1String("end") ? 1 : 0);
+        press(*view, end.x, end.y);
+    }
+    QVERIFY(line);
+    QCOMPARE(line->orientation(), int(FreeOrientation));
+
+    for (const QPointF &m : moves) {
+        if (how == QLatin1String("place"))
+            hover(*view, float(m.x()), float(m.y()));
+        else
+            drag(*view, float(m.x()), float(m.y()));
+        const SvPoint a = line->start();
+        const SvPoint b = line->end();
+        const float expected = SvViewMath::angleDegrees(a.x - b.x, a.y - b.y);
+        SvRecordingSink sink;
+        view->drawFrame(sink);
+        QString shown;
+        for (const SvRecordingSink::Text &t : sink.texts()) {
+            if (t.text.startsWith(QLatin1String("Angle : ")))
+                shown = t.text.mid(8).chopped(1);
+        }
+        QVERIFY2(!shown.isEmpty(), qPrintable(QStringLiteral("no angle at (%1, %2)")
+                                                  .arg(m.x())
+                                                  .arg(m.y())));
+        QVERIFY2(std::fabs(shown.toFloat() - expected) < 1e-3f,
+                 qPrintable(QStringLiteral("at (%1, %2) the line stands at %3, shown %4")
+                                .arg(m.x())
+                                .arg(m.y())
+                                .arg(expected)
+                                .arg(shown)));
+    }
 }
 
 void tst_SvGLScoreWork::editModeWorksOnItsCurveOnly()
