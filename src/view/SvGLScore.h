@@ -450,6 +450,8 @@ private:
     // A removal once playback has stopped: false, and nothing
     // changes, when the score does not hold this very object.
     bool takeOut(SvObject &object);
+    // Drops the selection and hover references to a removed object.
+    void forgetRemoved(const SvObject *object);
     // Removals one after another with one stop and one rebuild.
     void removeGroupObjects(const QList<SvObject *> &objects);
 

@@ -13,8 +13,9 @@
 
 // Removal of objects. Tables change only after the playback thread has
 // ended, so no step reads a table while it changes. Removed objects stay
-// alive with the score (the clipboard, the selection and open dialogs may
-// still hold them); nothing here frees one.
+// alive with the score (the clipboard and open dialogs may still hold
+// them); nothing here frees one. The view's own selection and hover let go
+// of them at once.
 
 void SvGLScore::stopPlaybackAndWait()
 {
@@ -64,8 +65,11 @@ bool SvGLScore::takeOut(SvObject &object)
                 continue;
             if (rows)
                 rows->addOrRemoveObjectRow(CursorObject, false, cursorID);
-            SvEditLock lock(*m_scheduler);
-            m_score->removeObject(cursorID, CursorObject);
+            {
+                SvEditLock lock(*m_scheduler);
+                m_score->removeObject(cursorID, CursorObject);
+            }
+            forgetRemoved(cursor);
         }
     } else if (kind == CursorObject) {
         if (SvTraject *parent = static_cast<SvCursor &>(object).parentTraject()) {
@@ -79,10 +83,23 @@ bool SvGLScore::takeOut(SvObject &object)
         SvEditLock lock(*m_scheduler);
         m_score->removeObject(id, kind);
     }
+    forgetRemoved(&object);
     loadStatsAndBounds();
     if (rows)
         rows->updateTabTitles();
     return true;
+}
+
+void SvGLScore::forgetRemoved(const SvObject *object)
+{
+    // The next frame must not show a removed object's texts, and a later
+    // Backspace must not find it selected.
+    if (m_ix.selected == object)
+        m_ix.selected = nullptr;
+    m_ix.highlightedTrajects.removeAll(object);
+    m_ix.highlightedCursors.removeAll(object);
+    m_ix.highlightedCurves.removeAll(object);
+    m_ix.highlightedTriggers.removeAll(object);
 }
 
 void SvGLScore::removeGroupObjects(const QList<SvObject *> &objects)

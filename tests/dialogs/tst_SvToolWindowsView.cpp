@@ -7,6 +7,7 @@
 #include "SvTime.h"
 #include "SvViewEvents.h"
 #include "SvViewFixture.h"
+#include "SvViewMath.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -129,6 +130,7 @@ private slots:
     void cursorWithPercentOffsetsOnDoubleClickedLine();
     void oscTriggerBetweenNextAndApply();
     void backspaceWhilePlaying();
+    void controlCenterRemovalDropsTheSelection();
 };
 
 void tst_SvToolWindowsView::objectRowsSeam()
@@ -424,6 +426,50 @@ void tst_SvToolWindowsView::backspaceWhilePlaying()
     QCOMPARE(column0(cursors), QStringList({"2", "3"}));
     QCOMPARE(captions(*cc),
              QStringList({"2 Curves", "1 Trajects", "2 Cursors", "2 Triggers"}));
+}
+
+// The mouse rests on a cursor, over a trigger, when the cursor's trajectory
+// row is deleted: the view forgets the trajectory and its cursors, keeps the
+// trigger under the mouse, and a Backspace in the view removes nothing more.
+void tst_SvToolWindowsView::controlCenterRemovalDropsTheSelection()
+{
+    QTemporaryDir dir;
+    SvRecordingHost host;
+    auto view = openView(host, writePlayingScore(dir));
+    view->resize(795, 504);
+    view->resizeGL(795, 504);
+    view->applyObjectGeometry();
+    view->placeCursors();
+    SvScore *score = view->score();
+    SvCursor *cursor = score->cursor(0);
+    const SvPoint at = SvViewMath::cursorPlace(*cursor->parentTraject(), cursor->offset());
+    SvViewEvents::hover(*view, at.x, at.y);
+    QCOMPARE(view->selectedObject(), cursor);
+    const SvViewInteraction &ix = view->interaction();
+    QVERIFY(ix.highlightedCursors.contains(cursor));
+    QVERIFY(ix.highlightedTriggers.contains(score->trigger(0)));
+
+    SvControlCenter *cc = view->controlCenter();
+    QTableWidget *trajects = cc->table(TrajectObject);
+    trajects->selectionModel()->select(trajects->model()->index(cc->rowOf(TrajectObject, 0), 1),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    {
+        SvStdoutCapture out;
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(cc, &release);
+        QCOMPARE(out.lines(),
+                 QStringList({"Stopping score and Removing Object - ID : 0 Type 1 "}));
+    }
+    QVERIFY(!score->traject(0));
+    QVERIFY(!view->selectedObject());
+    QVERIFY(ix.highlightedCursors.isEmpty());
+    QVERIFY(ix.highlightedTrajects.isEmpty());
+    QCOMPARE(ix.highlightedTriggers, QVector<SvObject *>{score->trigger(0)});
+
+    SvStdoutCapture out;
+    SvViewEvents::key(*view, QEvent::KeyRelease, Qt::Key_Backspace);
+    QCOMPARE(out.lines(), QStringList());
+    QCOMPARE(score->triggerIDs(), QList<int32_t>({0, 1}));
 }
 
 QTEST_MAIN(tst_SvToolWindowsView)

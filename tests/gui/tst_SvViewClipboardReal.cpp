@@ -1,8 +1,11 @@
 #include "SvClipFixture.h"
 #include "SvGLScore.h"
+#include "SvRecordingSink.h"
 #include "SvScheduler.h"
 #include "SvScore.h"
+#include "SvStdoutCapture.h"
 #include "SvTabs.h"
+#include "SvViewEvents.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -19,6 +22,7 @@ class tst_SvViewClipboardReal : public QObject
 private slots:
     void initTestCase();
     void cutWhilePlayingAndPasteIntoAnotherTab();
+    void cutThenBackspaceRemovesNothingMore();
 
 private:
     QTemporaryDir m_dir;
@@ -112,6 +116,74 @@ void tst_SvViewClipboardReal::cutWhilePlayingAndPasteIntoAnotherTab()
     const SvCursor *cursor = again.cursor(traject->cursorIDs().first());
     QCOMPARE(cursor->name(), cursorName + QStringLiteral("_c"));
     QCOMPARE(cursor->parentTraject(), traject);
+}
+
+// The mouse rests on a trigger, Ctrl+X cuts it: its texts leave the next
+// frame, and a Backspace then finds nothing selected. The cut trigger still
+// pastes.
+void tst_SvViewClipboardReal::cutThenBackspaceRemovesNothingMore()
+{
+    SvClipPrompts prompts;
+    SvView window(
+        [](SvViewHost *host, const QString &name, int length, int height, bool given) {
+            return new SvGLScore(nullptr, host, name, length, height, given);
+        },
+        prompts);
+    window.resize(900, 700);
+    window.show();
+    window.addScore(QStringLiteral("cut"), true);
+    auto *view = static_cast<SvGLScore *>(window.views().at(window.current()));
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    if (!view->displayOn())
+        view->showHideScreenInfos();
+    view->addTrigger({0, 4, 3, 0}, 0, 33, 2, 0, QStringLiteral("Bell"), {0, Qt::yellow},
+                     QStringLiteral("127.0.0.1"), 9, 4);
+    SvTrigger *trigger = view->score()->trigger(0);
+    SvViewEvents::hover(*view, 4.0f, 3.0f);
+    QCOMPARE(view->selectedObject(), trigger);
+    QVERIFY(view->interaction().highlightedTriggers.contains(trigger));
+    const auto triggerTexts = [view] {
+        SvRecordingSink sink;
+        view->drawFrame(sink);
+        QStringList out;
+        for (const SvRecordingSink::Text &t : sink.texts()) {
+            if (t.text.startsWith(QLatin1String("Trigger : ")))
+                out.append(t.text);
+        }
+        return out;
+    };
+    QCOMPARE(triggerTexts(), QStringList{QStringLiteral("Trigger : Bell")});
+
+    {
+        SvStdoutCapture out;
+        QAction *cut = nullptr;
+        for (QAction *a : window.findChildren<QAction *>()) {
+            if (a->text() == QLatin1String("&Cut"))
+                cut = a;
+        }
+        QVERIFY(cut);
+        QCOMPARE(cut->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
+        cut->trigger();
+        QCOMPARE(out.lines(),
+                 QStringList{QStringLiteral("Stopping score and Removing Object - ID : 0 Type 3 ")});
+    }
+    QVERIFY(view->score()->triggerIDs().isEmpty());
+    QVERIFY(!view->selectedObject());
+    QVERIFY(view->interaction().highlightedTriggers.isEmpty());
+    QVERIFY(triggerTexts().isEmpty());
+    // A real frame draws without the trigger.
+    QVERIFY(!view->grabFramebuffer().isNull());
+
+    {
+        SvStdoutCapture out;
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QCOMPARE(out.lines(), QStringList());
+    }
+    QCOMPARE(view->nbTriggers(), 0);
+    window.basicPaste();
+    QCOMPARE(view->score()->triggerIDs().size(), 1);
+    QCOMPARE(view->score()->trigger(view->score()->triggerIDs().first())->name(),
+             QStringLiteral("Bell_c1"));
 }
 
 QTEST_MAIN(tst_SvViewClipboardReal)

@@ -3,8 +3,10 @@
 #include "SvGlobalDialogs.h"
 #include "SvGroupDialogs.h"
 #include "SvObjectDialogs.h"
+#include "SvRecordingSink.h"
 #include "SvViewDialogs.h"
 #include "SvViewEvents.h"
+#include "SvViewMath.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -116,6 +118,8 @@ private slots:
     void removalCascade();
     void removalOfCursorAndRepeats();
     void removeSelected();
+    void removalForgetsSelectionAndHover_data();
+    void removalForgetsSelectionAndHover();
 
     void pasteCurve_data();
     void pasteCurve();
@@ -715,6 +719,112 @@ void tst_SvGLScoreCommands::removeSelected()
     QVERIFY(!s.view->selectedObject());
     QVERIFY(!s.view->score()->curve(1));
     QCOMPARE(s.view->nbCurves(), 1);
+}
+
+void tst_SvGLScoreCommands::removalForgetsSelectionAndHover_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("hovered"); // the mouse rests on this object
+    QTest::addColumn<QStringList>("removed");
+
+    // Over g0 the curve c0 lies under the mouse too; g0 takes the selection.
+    QTest::newRow("view delete") << "delete" << "g0" << QStringList{"g0"};
+    QTest::newRow("Backspace") << "backspace" << "g0" << QStringList{"g0"};
+    QTest::newRow("OSC delete") << "osc" << "g0" << QStringList{"g0"};
+    // k0 goes with its trajectory t0.
+    QTest::newRow("Delete Group") << "group" << "g0" << QStringList{"c0", "t0", "k0", "k1", "g0"};
+    QTest::newRow("cursor taken with its trajectory") << "osc t1" << "k2"
+                                                      << QStringList{"t1", "k2"};
+    QTest::newRow("another object: nothing forgotten") << "osc g1" << "g0" << QStringList{"g1"};
+}
+
+// Whatever removes an object, the next frame shows no texts of it and a
+// Backspace finds nothing selected.
+void tst_SvGLScoreCommands::removalForgetsSelectionAndHover()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, hovered);
+    QFETCH(QStringList, removed);
+
+    Scene s;
+    const QMap<QString, SvObject *> objects{{"c0", s.c0}, {"c1", s.c1}, {"t0", s.t0},
+                                            {"t1", s.t1}, {"k0", s.k0}, {"k1", s.k1},
+                                            {"k2", s.k2}, {"g0", s.g0}, {"g1", s.g1}};
+    s.view->applyObjectGeometry();
+    if (!s.view->displayOn())
+        s.view->showHideScreenInfos();
+    SvObject *target = objects.value(hovered);
+    SvPoint at = target->position();
+    if (auto *cursor = dynamic_cast<SvCursor *>(target))
+        at = SvViewMath::cursorPlace(*cursor->parentTraject(), cursor->offset());
+    SvViewEvents::hover(*s.view, at.x, at.y);
+    QCOMPARE(s.view->selectedObject(), target);
+    const auto underMouse = [&s] {
+        const SvViewInteraction &ix = s.view->interaction();
+        return QList<SvObject *>() << ix.highlightedTrajects << ix.highlightedCursors
+                                   << ix.highlightedCurves << ix.highlightedTriggers;
+    };
+    const QList<SvObject *> before = underMouse();
+    QVERIFY(before.contains(target));
+    const auto titles = [&s] {
+        SvRecordingSink sink;
+        s.view->drawFrame(sink);
+        QStringList out;
+        for (const SvRecordingSink::Text &t : sink.texts()) {
+            for (const char *kind : {"Curve : ", "Trajectory : ", "Cursor : ", "Trigger : "}) {
+                if (t.text.startsWith(QLatin1String(kind)))
+                    out.append(t.text);
+            }
+        }
+        return out;
+    };
+    const QStringList shown = titles();
+    QCOMPARE(shown.size(), 1);
+
+    if (path == QLatin1String("delete")) {
+        s.view->removeSelected();
+    } else if (path == QLatin1String("backspace")) {
+        SvViewEvents::key(*s.view, QEvent::KeyRelease, Qt::Key_Backspace);
+    } else if (path == QLatin1String("group")) {
+        s.view->deleteGroup();
+        newest<SvDeleteGroupDialog>(*s.view)->applyButton()->click();
+    } else {
+        SvObject *gone = path == QLatin1String("osc") ? target
+                                                      : objects.value(path.section(' ', 1));
+        s.view->oscDelete(gone->type(), gone->id());
+    }
+    const auto held = [&s](const SvObject *o) {
+        const SvScore &score = *s.view->score();
+        switch (o->type()) {
+        case CurveObject:
+            return score.curve(o->id()) == o;
+        case TrajectObject:
+            return score.traject(o->id()) == o;
+        case CursorObject:
+            return score.cursor(o->id()) == o;
+        default:
+            return score.trigger(o->id()) == o;
+        }
+    };
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+        QVERIFY2(held(it.value()) != removed.contains(it.key()), qPrintable(it.key()));
+
+    const bool selectionGone = removed.contains(hovered);
+    QCOMPARE(s.view->selectedObject(), selectionGone ? nullptr : target);
+    const QList<SvObject *> after = underMouse();
+    for (SvObject *o : before)
+        QCOMPARE(after.contains(o), !removed.contains(objects.key(o)));
+    for (SvObject *o : after)
+        QVERIFY(before.contains(o));
+    QCOMPARE(titles(), selectionGone ? QStringList() : shown);
+
+    // Backspace now removes nothing more, and says nothing, unless an object
+    // is still selected.
+    if (selectionGone) {
+        SvStdoutCapture out;
+        SvViewEvents::key(*s.view, QEvent::KeyRelease, Qt::Key_Backspace);
+        QCOMPARE(out.lines(), QStringList());
+    }
 }
 
 void tst_SvGLScoreCommands::pasteCurve_data()
