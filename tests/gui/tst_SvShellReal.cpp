@@ -10,7 +10,6 @@
 #include "SvView.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -140,10 +139,10 @@ void tst_SvShellReal::twoScoresOnOnePort()
     QCOMPARE(current->oscInPort(), port);
     if (!svLoopbackOnly())
         return;
-    QCOMPARE(QProcess::execute(QStringLiteral("oscsend"),
-                               {QStringLiteral("127.0.0.1"), QString::number(port),
-                                QStringLiteral("/sorvan/ctrl/stop")}),
-             0);
+    // "/sorvan/ctrl/stop" padded to 20 bytes, then "," padded to 4.
+    const QByteArray stop = QByteArray("/sorvan/ctrl/stop\0\0\0,\0\0\0", 24);
+    QUdpSocket sender;
+    QCOMPARE(sender.writeDatagram(stop, QHostAddress::LocalHost, port), qint64(stop.size()));
     QTRY_COMPARE(current->listener()->datagramsReceived(), int64_t(1));
 }
 
