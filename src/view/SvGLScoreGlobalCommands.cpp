@@ -133,23 +133,18 @@ void SvGLScore::flattenCurve(SvCurve *curve)
 {
     if (!curve)
         return;
-    const auto change = [this](SvCurve &c) {
-        const float p = c.position().y;
-        const float range = c.range();
-        const float scale = c.scale();
-        c.setPoints(SvEditMath::flattenedValues(c.points(), p, c.realMin(), range, scale));
-        const auto bounds = SvEditMath::flattenedBounds(p, range, scale);
-        c.setRealMin(bounds.first);
-        c.setRealMax(bounds.second);
-        c.setScale(1.0f);
-        c.updateBounds(c.position(), glyphSize());
-    };
-    // Values baked past the float range: the curve stays as it is.
-    if (!curve->staysFinite(change))
-        return;
     {
         SvEditLock lock(*m_scheduler);
-        change(*curve);
+        const float p = curve->position().y;
+        const float range = curve->range();
+        const float scale = curve->scale();
+        curve->setPoints(SvEditMath::flattenedValues(curve->points(), p, curve->realMin(), range,
+                                                     scale));
+        const auto bounds = SvEditMath::flattenedBounds(p, range, scale);
+        curve->setRealMin(bounds.first);
+        curve->setRealMax(bounds.second);
+        curve->setScale(1.0f);
+        curve->updateBounds(curve->position(), glyphSize());
     }
     if (SvObjectRows *rows = objectRows())
         rows->refreshObjectRow(CurveObject, curve->id());
