@@ -50,8 +50,9 @@ bool SvCurve::isFinite() const
         if (!SvFiniteGeometry::isFinite(p))
             return false;
     }
-    return SvFiniteGeometry::isFinite(m_position) && SvFiniteGeometry::isFinite(m_center) && SvFiniteGeometry::isFinite(m_bounds.topLeft)
-        && SvFiniteGeometry::isFinite(m_bounds.bottomRight) && std::isfinite(m_realMin)
+    using SvFiniteGeometry::isFinite;
+    return isFinite(m_position) && isFinite(m_center) && isFinite(m_bounds.topLeft)
+        && isFinite(m_bounds.bottomRight) && std::isfinite(m_realMin)
         && std::isfinite(m_realMax) && std::isfinite(m_range) && std::isfinite(m_scale)
         && std::isfinite(m_range * m_scale) && std::isfinite(m_angle)
         && std::isfinite(m_width) && std::isfinite(m_halfWidth);

@@ -80,7 +80,8 @@ float SvTraject::radiusOfLength(float target)
 
 bool SvTraject::finiteLine(SvPoint start, SvPoint end)
 {
-    return SvFiniteGeometry::isFinite(start) && SvFiniteGeometry::isFinite(end) && std::isfinite(lineLengthOf(start, end));
+    return SvFiniteGeometry::isFinite(start) && SvFiniteGeometry::isFinite(end)
+        && std::isfinite(lineLengthOf(start, end));
 }
 
 bool SvTraject::finiteCircle(float radius, SvPoint center)
@@ -184,10 +185,9 @@ void SvTraject::placedEnds(SvPoint position, SvPoint &start, SvPoint &end) const
     const float dx = position.x - m_start.x;
     const float dy = position.y - m_start.y;
     const float dz = position.z - m_start.z;
-    const SvPoint oldStart = m_start;
-    const SvPoint oldEnd = m_end;
-    start = oldStart;
-    end = oldEnd;
+    // start and end may be the members themselves: the shift is taken first.
+    start = m_start;
+    end = m_end;
     start.x += dx;
     start.y += dy;
     start.z += dz;
