@@ -557,13 +557,22 @@ void SvControlCenter::applyCell(int kind, int inRow, int inCol)
         auto *curve = static_cast<SvCurve *>(object);
         if (inCol == 7 || inCol == 8) {
             float stored = 0.0f;
-            underLock(scheduler, [&] {
+            const float value = toFloat(text);
+            const auto change = [&](SvCurve &c) {
                 if (inCol == 7)
-                    curve->setRealMin(toFloat(text));
+                    c.setRealMin(value);
                 else
-                    curve->setRealMax(toFloat(text));
-                if (curve->drawType() == SplinesDraw)
-                    curve->rebuildSpline();
+                    c.setRealMax(value);
+            };
+            // A range that would overflow keeps the old bound, which the
+            // cell then shows.
+            const bool fits = curve->staysFinite(change);
+            underLock(scheduler, [&] {
+                if (fits) {
+                    change(*curve);
+                    if (curve->drawType() == SplinesDraw)
+                        curve->rebuildSpline();
+                }
                 stored = inCol == 7 ? curve->realMin() : curve->realMax();
             });
             // The cell shows the bound actually in force.

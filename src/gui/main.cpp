@@ -1,4 +1,5 @@
 #include "SvGLScore.h"
+#include "SvProcess.h"
 #include "SvPrompts.h"
 #include "SvStartup.h"
 #include "SvView.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    SvProcess::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     // Before any widget exists.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

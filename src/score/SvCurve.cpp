@@ -1,5 +1,7 @@
 #include "SvCurve.h"
 
+#include "SvFiniteGeometry.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -41,6 +43,45 @@ SvCurve::SvCurve(int32_t ID, int32_t customID, int32_t groupID, int32_t layer,
 }
 
 SvCurve::~SvCurve() = default;
+
+bool SvCurve::isFinite() const
+{
+    for (const SvPoint &p : m_points) {
+        if (!SvFiniteGeometry::isFinite(p))
+            return false;
+    }
+    using SvFiniteGeometry::isFinite;
+    return isFinite(m_position) && isFinite(m_center) && isFinite(m_bounds.topLeft)
+        && isFinite(m_bounds.bottomRight) && std::isfinite(m_realMin)
+        && std::isfinite(m_realMax) && std::isfinite(m_range) && std::isfinite(m_scale)
+        && std::isfinite(m_range * m_scale) && std::isfinite(m_angle)
+        && std::isfinite(m_width) && std::isfinite(m_halfWidth);
+}
+
+bool SvCurve::finiteGeometry(SvPoint position, const QVector<SvPoint> &points, float realMin,
+                             float realMax, float scale)
+{
+    const SvCurve trial(0, 0, 0, 0, QString(), true, position, SvColor{}, points,
+                        int32_t(points.size()), SvColor{}, false, QString(), QString(), realMin,
+                        realMax, scale, 0.0f, 0, QString(), 0);
+    return trial.isFinite();
+}
+
+std::unique_ptr<SvCurve> SvCurve::trialCopy() const
+{
+    auto copy = std::make_unique<SvCurve>(m_ID, m_customID, m_groupID, m_layer, m_name, m_active,
+                                          m_position, m_color, m_points, nbPoints(), m_color2,
+                                          m_transparent, m_texturePath, m_shape, m_realMin,
+                                          m_realMax, m_scale, m_angle, m_spatialPeriod, m_host,
+                                          m_port);
+    copy->m_drawType = LinesDraw;
+    copy->m_center = m_center;
+    copy->m_halfWidth = m_halfWidth;
+    copy->m_width = m_width;
+    copy->m_range = m_range;
+    copy->m_bounds = m_bounds;
+    return copy;
+}
 
 // The box's height is centred on the position whatever the point values; its
 // right side is the last point's offset. Fewer than two points: the position.

@@ -58,6 +58,25 @@ public:
     float angle() const { return m_angle; }
     void setAngle(float angle) { m_angle = angle; }
 
+    // Whether the position, points, bounds, scale and angle and what follows
+    // from them (range, width, box) are all finite. Finite numbers can still
+    // overflow; such geometry is refused where it enters.
+    bool isFinite() const;
+    // A copy to try a change on before making it: the same values and
+    // geometry, drawn with lines so that no spline is built.
+    std::unique_ptr<SvCurve> trialCopy() const;
+    // Whether a new curve of these values would have finite geometry.
+    static bool finiteGeometry(SvPoint position, const QVector<SvPoint> &points, float realMin,
+                               float realMax, float scale);
+    // Whether change, made on a trial copy, leaves the geometry finite.
+    template <typename Change>
+    bool staysFinite(Change &&change) const
+    {
+        const std::unique_ptr<SvCurve> trial = trialCopy();
+        change(*trial);
+        return trial->isFinite();
+    }
+
     int32_t spatialPeriod() const { return m_spatialPeriod; }
     void setSpatialPeriod(int32_t spatialPeriod) { m_spatialPeriod = spatialPeriod; }
 

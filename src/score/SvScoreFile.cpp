@@ -12,6 +12,9 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <cfloat>
+#include <cmath>
+
 namespace {
 
 bool isPlain(char16_t c)
@@ -60,6 +63,18 @@ QString escaped(const QString &text)
     return out;
 }
 
+// What the file holds for a float: "inf" or "nan" would read back as 0, so a
+// value that is not finite goes as the largest finite float of its sign, and
+// NaN as 0.
+float storable(float value)
+{
+    if (std::isnan(value))
+        return 0.0f;
+    if (std::isinf(value))
+        return std::signbit(value) ? -FLT_MAX : FLT_MAX;
+    return value;
+}
+
 // One start tag at a depth of TABs: "<tag", the attributes in the order they
 // are added, each as ` key="value"`, then the ending the caller chooses.
 class Tag
@@ -73,7 +88,10 @@ public:
 
     Tag &text(const char *key, const QString &value) { return raw(key, escaped(value)); }
     Tag &number(const char *key, int value) { return raw(key, SvNumbers::formatInt(value)); }
-    Tag &number(const char *key, float value) { return raw(key, SvNumbers::formatFloat(value)); }
+    Tag &number(const char *key, float value)
+    {
+        return raw(key, SvNumbers::formatFloat(storable(value)));
+    }
     Tag &flag(const char *key, bool value) { return raw(key, value ? QStringLiteral("1") : QStringLiteral("0")); }
 
     // The first attributes of every object: "ID" "customID" "groupID" "layer".

@@ -1,5 +1,7 @@
 #include "SvTraject.h"
 
+#include "SvFiniteGeometry.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -32,11 +34,17 @@ void SvTraject::setEnd(SvPoint end)
     updateLineGeometry();
 }
 
+float SvTraject::lineLengthOf(SvPoint start, SvPoint end)
+{
+    const float dx = end.x - start.x;
+    const float dy = end.y - start.y;
+    return static_cast<float>(std::sqrt(double(dx) * dx + double(dy) * dy));
+}
+
 void SvTraject::updateLineGeometry()
 {
     const float dx = m_end.x - m_start.x;
-    const float dy = m_end.y - m_start.y;
-    m_lineLength = static_cast<float>(std::sqrt(double(dx) * dx + double(dy) * dy));
+    m_lineLength = lineLengthOf(m_start, m_end);
     if (m_lineLength == 0.0f || std::fabs(dx - m_lineLength) < 0.0001)
         m_angle = 0.0f;
     else
@@ -50,14 +58,69 @@ void SvTraject::setLength(float value)
     if (m_shapeType == LineShape) {
         if (m_lineLength == 0.0f)
             return;
-        const float k = length() / target;
-        SvPoint end = m_end;
-        end.x = m_start.x + (m_end.x - m_start.x) / k;
-        end.y = m_start.y + (m_end.y - m_start.y) / k;
-        setLine(m_start, end);
+        setLine(m_start, lengthenedEnd(target));
     } else {
-        m_circle.radius = static_cast<float>(target / (2.0 * std::numbers::pi));
+        m_circle.radius = radiusOfLength(target);
     }
+}
+
+SvPoint SvTraject::lengthenedEnd(float target) const
+{
+    const float k = length() / target;
+    SvPoint end = m_end;
+    end.x = m_start.x + (m_end.x - m_start.x) / k;
+    end.y = m_start.y + (m_end.y - m_start.y) / k;
+    return end;
+}
+
+float SvTraject::radiusOfLength(float target)
+{
+    return static_cast<float>(target / (2.0 * std::numbers::pi));
+}
+
+bool SvTraject::finiteLine(SvPoint start, SvPoint end)
+{
+    return SvFiniteGeometry::isFinite(start) && SvFiniteGeometry::isFinite(end)
+        && std::isfinite(lineLengthOf(start, end));
+}
+
+bool SvTraject::finiteCircle(float radius, SvPoint center)
+{
+    if (!std::isfinite(radius) || !SvFiniteGeometry::isFinite(center))
+        return false;
+    const float length = static_cast<float>(2.0 * std::numbers::pi * radius);
+    return std::isfinite(length) && std::isfinite(center.x - radius)
+        && std::isfinite(center.x + radius) && std::isfinite(center.y - radius)
+        && std::isfinite(center.y + radius);
+}
+
+bool SvTraject::isFinite() const
+{
+    if (m_shapeType == CircleShape)
+        return finiteCircle(m_circle.radius, m_circle.center);
+    if (m_shapeType == LineShape)
+        return finiteLine(m_start, m_end);
+    return true;
+}
+
+bool SvTraject::fitsAt(SvPoint position) const
+{
+    if (m_shapeType == CircleShape)
+        return finiteCircle(m_circle.radius, position);
+    if (m_shapeType != LineShape)
+        return true;
+    SvPoint start;
+    SvPoint end;
+    placedEnds(position, start, end);
+    return finiteLine(start, end);
+}
+
+bool SvTraject::fitsLength(float value) const
+{
+    const float target = std::fabs(value);
+    if (m_shapeType == LineShape)
+        return m_lineLength == 0.0f || finiteLine(m_start, lengthenedEnd(target));
+    return finiteCircle(radiusOfLength(target), m_circle.center);
 }
 
 float SvTraject::length() const
@@ -83,15 +146,7 @@ void SvTraject::updateBounds(SvPoint position, float glyphSize)
     if (m_shapeType != LineShape)
         return;
 
-    const float dx = position.x - m_start.x;
-    const float dy = position.y - m_start.y;
-    const float dz = position.z - m_start.z;
-    m_start.x += dx;
-    m_start.y += dy;
-    m_start.z += dz;
-    m_end.x += dx;
-    m_end.y += dy;
-    m_end.z += dz;
+    placedEnds(position, m_start, m_end);
 
     const float m = std::fmod(m_angle, 90.0f);
     if (10.0f < m && m < 80.0f) {
@@ -123,6 +178,22 @@ void SvTraject::updateBounds(SvPoint position, float glyphSize)
             b.bottomRight.x = m_end.x + g;
         }
     }
+}
+
+void SvTraject::placedEnds(SvPoint position, SvPoint &start, SvPoint &end) const
+{
+    const float dx = position.x - m_start.x;
+    const float dy = position.y - m_start.y;
+    const float dz = position.z - m_start.z;
+    // start and end may be the members themselves: the shift is taken first.
+    start = m_start;
+    end = m_end;
+    start.x += dx;
+    start.y += dy;
+    start.z += dz;
+    end.x += dx;
+    end.y += dy;
+    end.z += dz;
 }
 
 bool SvTraject::contains(float x, float y, float tolerance) const

@@ -36,6 +36,19 @@ public:
     void setLength(float value);
 
     float length() const;
+
+    // Whether a line between these ends, or a circle of this radius about
+    // this centre, has finite ends, length and box. Finite numbers can still
+    // overflow: such geometry is refused where it enters, since the offsets
+    // of its cursors would not be finite either.
+    static bool finiteLine(SvPoint start, SvPoint end);
+    static bool finiteCircle(float radius, SvPoint center);
+    // Whether the geometry is finite now, after updateBounds at position, or
+    // after setLength with value.
+    bool isFinite() const;
+    bool fitsAt(SvPoint position) const;
+    bool fitsLength(float value) const;
+
     float angle() const { return m_shapeType == CircleShape ? 0.0f : m_angle; }
 
     int32_t shapeType() const { return m_shapeType; }
@@ -52,6 +65,12 @@ public:
 
 private:
     void updateLineGeometry();
+    static float lineLengthOf(SvPoint start, SvPoint end);
+    // The ends once the start is moved onto position, the line keeping its shape.
+    void placedEnds(SvPoint position, SvPoint &start, SvPoint &end) const;
+    // The end setLength gives a line of non-zero length.
+    SvPoint lengthenedEnd(float target) const;
+    static float radiusOfLength(float target);
 
     // The cursor count is the size of this list, so the two never disagree.
     QList<int32_t> m_cursorIDs;

@@ -56,6 +56,9 @@ void SvGLScore::addTraject(SvPoint position, int32_t ID, int32_t customID, int32
                            int32_t layer, const QString &name, SvColor color, int shape,
                            int orientation, float radius)
 {
+    // A circle whose length or box would overflow is not made.
+    if (shape == CircleShape && !SvTraject::finiteCircle(radius, position))
+        return;
     SvTraject *traject = nullptr;
     {
         SvEditLock lock(*m_scheduler);
@@ -108,7 +111,7 @@ void SvGLScore::oscNewTrigger(float x, float y, float z, int32_t customID, int32
 void SvGLScore::oscNewCircle(float x, float y, float z, float radius, int32_t customID,
                              int32_t groupID, int32_t red, int32_t green, int32_t blue)
 {
-    if (!allFinite({x, y, z, radius}))
+    if (!SvTraject::finiteCircle(radius, SvPoint{0, x, y, z}))
         return;
     addTraject(SvPoint{0, x, y, z}, m_score->nextTrajectID(), customID, groupID, 0,
                QStringLiteral("oscCircle"), opaqueColor(red, green, blue), CircleShape, 0, radius);
@@ -119,10 +122,11 @@ void SvGLScore::oscNewLine(float x1, float y1, float z1, float x2, float y2, flo
                            int32_t customID, int32_t groupID, int32_t red, int32_t green,
                            int32_t blue)
 {
-    if (!allFinite({x1, y1, z1, x2, y2, z2}))
-        return;
     const SvPoint start{0, x1, y1, z1};
     const SvPoint end{0, x2, y2, z2};
+    // Finite ends can still be too far apart for a float length.
+    if (!SvTraject::finiteLine(start, end))
+        return;
     const int32_t ID = m_score->nextTrajectID();
     {
         SvEditLock lock(*m_scheduler);

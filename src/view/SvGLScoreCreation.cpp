@@ -83,6 +83,9 @@ void SvGLScore::addRandomCurve(SvPoint position, int32_t ID, int32_t customID, i
                                int32_t spatialPeriod, const QString &host, int32_t port)
 {
     const QVector<SvPoint> points = randomCurvePoints(nbPoints, randomMin, randomMax, duration);
+    // Finite values can still overflow the range or the box: no curve.
+    if (!SvCurve::finiteGeometry(position, points, realMin, realMax, scale))
+        return;
     ID = freeCurveID(ID);
     {
         SvEditLock lock(*m_scheduler);
@@ -106,8 +109,10 @@ void SvGLScore::beginDrawnCurve(SvPoint position, int32_t ID, int32_t customID, 
     // the new curve starts from its one point.
     if (m_ix.curveDrawing)
         endCurveDrawing();
-    ID = freeCurveID(ID);
     const SvPoint first{0, 0.0f, realMin + std::fabs(realMax - realMin) * 0.5f, 0.0f};
+    if (!SvCurve::finiteGeometry(position, {first}, realMin, realMax, scale))
+        return;
+    ID = freeCurveID(ID);
     SvCurve *curve = nullptr;
     {
         SvEditLock lock(*m_scheduler);
@@ -136,7 +141,8 @@ void SvGLScore::addCursorFromEditor(SvPoint position, int32_t ID, int32_t custom
     // The marked trajectory must be the very one the score holds under its
     // ID: it may have been removed and its ID reused meanwhile.
     SvTraject *parent = m_ix.cursorParent;
-    if (!holds(parent)) {
+    // A trajectory without a finite length gives no finite offsets.
+    if (!holds(parent) || !std::isfinite(parent->length())) {
         m_ix.addCursorOnTraject = false;
         return;
     }

@@ -89,9 +89,15 @@ void SvGLScore::applyCurvesBounds(SvCurvesBoundsDialog &dialog)
         SvCurve *curve = m_score->curve(id);
         if (!curve || !dialog.matches(curve->groupID()))
             continue;
+        const auto change = [&](SvCurve &c) {
+            applyBounds(c, lower, upper, rescale, keep, move, glyph);
+        };
+        // A curve whose geometry would overflow keeps its bounds.
+        if (!curve->staysFinite(change))
+            continue;
         {
             SvEditLock lock(*m_scheduler);
-            applyBounds(*curve, lower, upper, rescale, keep, move, glyph);
+            change(*curve);
         }
         if (SvObjectRows *rows = objectRows())
             rows->refreshObjectRow(CurveObject, id);
@@ -295,11 +301,17 @@ void SvGLScore::applyCurveBounds(SvCurveBoundsDialog &dialog)
     SvCurve *curve = dialog.target;
     const float a = SvNumbers::toFloat(dialog.minEdit->text());
     const float b = SvNumbers::toFloat(dialog.maxEdit->text());
+    const bool rescale = dialog.boxes.rescale->isChecked();
+    const bool keep = dialog.boxes.keepAspect->isChecked();
+    const bool move = dialog.boxes.moveObject->isChecked();
+    const auto change = [&](SvCurve &c) {
+        applyBounds(c, std::min(a, b), std::max(a, b), rescale, keep, move, glyphSize());
+    };
+    if (!curve->staysFinite(change))
+        return;
     {
         SvEditLock lock(*m_scheduler);
-        applyBounds(*curve, std::min(a, b), std::max(a, b), dialog.boxes.rescale->isChecked(),
-                    dialog.boxes.keepAspect->isChecked(), dialog.boxes.moveObject->isChecked(),
-                    glyphSize());
+        change(*curve);
     }
     if (SvObjectRows *rows = objectRows())
         rows->refreshObjectRow(CurveObject, curve->id());

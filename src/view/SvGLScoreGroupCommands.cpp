@@ -4,6 +4,7 @@
 #include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvEditLock.h"
+#include "SvFiniteGeometry.h"
 #include "SvGroupDialogs.h"
 #include "SvNumbers.h"
 #include "SvObjectRows.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <cmath>
 
 // The four group commands. Each object is changed under its own hold of the
 // edit lock, so playback waits at most for one object's change; rows are
@@ -128,13 +131,15 @@ void SvGLScore::applyTranslatedGroup(SvTranslateGroupDialog &dialog)
                 continue;
             {
                 SvEditLock lock(*m_scheduler);
-                if (position) {
-                    const SvPoint p = moved(object->position());
+                const SvPoint p = moved(object->position());
+                auto *curve = rotate ? static_cast<SvCurve *>(object) : nullptr;
+                const float turned = curve ? (setAngle ? angle : curve->angle() + angle) : 0.0f;
+                // An object whose geometry would overflow keeps its place.
+                if (position && std::isfinite(turned)
+                    && SvFiniteGeometry::placeFits(*object, p, glyph)) {
                     object->setPosition(p);
-                    if (rotate) {
-                        auto *curve = static_cast<SvCurve *>(object);
-                        curve->setAngle(setAngle ? angle : curve->angle() + angle);
-                    }
+                    if (curve)
+                        curve->setAngle(turned);
                     object->updateBounds(p, glyph);
                 }
                 relayer(object);

@@ -4,6 +4,7 @@
 #include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvEditLock.h"
+#include "SvFiniteGeometry.h"
 #include "SvEditMath.h"
 #include "SvNumbers.h"
 #include "SvObjectDialogs.h"
@@ -129,9 +130,12 @@ void SvGLScore::applyObjectPos(SvObjectPosDialog &dialog)
     if (object->type() != CursorObject) {
         const SvPoint p{0, SvNumbers::toFloat(dialog.x->text()), SvNumbers::toFloat(dialog.y->text()),
                         SvNumbers::toFloat(dialog.z->text())};
-        SvEditLock lock(*m_scheduler);
-        object->setPosition(p);
-        object->updateBounds(p, glyphSize());
+        // A place where the geometry would overflow keeps the old one.
+        if (SvFiniteGeometry::placeFits(*object, p, glyphSize())) {
+            SvEditLock lock(*m_scheduler);
+            object->setPosition(p);
+            object->updateBounds(p, glyphSize());
+        }
     }
     placeCursors();
 }
@@ -260,9 +264,15 @@ void SvGLScore::applyCurveScale(SvCurveScaleDialog &dialog)
 {
     dialog.accept();
     SvCurve *curve = dialog.target;
+    const float scale = SvNumbers::toFloat(dialog.scale->text());
+    const auto change = [&](SvCurve &c) {
+        c.setScale(scale);
+        c.updateBounds(c.position(), glyphSize());
+    };
+    if (!curve->staysFinite(change))
+        return;
     SvEditLock lock(*m_scheduler);
-    curve->setScale(SvNumbers::toFloat(dialog.scale->text()));
-    curve->updateBounds(curve->position(), glyphSize());
+    change(*curve);
 }
 
 void SvGLScore::changeCurveAngle()
@@ -322,6 +332,8 @@ void SvGLScore::applyRadius(SvRadiusDialog &dialog)
         SvConsole::line(QStringLiteral("Radius wasn't changed (=0) !"));
         return;
     }
+    if (!SvTraject::finiteCircle(radius, traject->position()))
+        return;
     {
         SvEditLock lock(*m_scheduler);
         traject->setCircle(SvCircle{radius, traject->position()});
@@ -359,6 +371,8 @@ void SvGLScore::applyLength(SvLengthDialog &dialog)
     }
     // A line of length 0 has no direction to grow along: nothing changes.
     if (traject->shapeType() == LineShape && traject->length() == 0.0f)
+        return;
+    if (!traject->fitsLength(length))
         return;
     {
         SvEditLock lock(*m_scheduler);

@@ -11,6 +11,8 @@
 #include "SvTrigger.h"
 #include "SvViewHost.h"
 
+#include <cmath>
+
 // The OSC commands that add or remove objects and points: a curve sent point
 // by point, point edits of an existing curve, a new cursor, and deletion.
 // Tables and the fields playback reads change under the edit lock; a curve's
@@ -51,6 +53,10 @@ void SvGLScore::oscCurveEnd()
     const SvOscCurveCollection collected = m_oscCurve;
     QVector<SvPoint> points;
     if (!m_oscCurve.end(points))
+        return;
+    // Finite values can still overflow the range or the width: no curve.
+    if (!SvCurve::finiteGeometry(collected.position, points, collected.lowest, collected.highest,
+                                 1.0f))
         return;
     const int32_t ID = m_score->nextCurveID();
     line("End : add curve");
@@ -103,14 +109,20 @@ void SvGLScore::oscStoreCurvePoints(int32_t curveID, SvCurve *curve,
                                     const QVector<SvPoint> &points, float oldMin, float realMin,
                                     float oldMax, float realMax)
 {
+    const auto change = [&](SvCurve &c) {
+        if (realMax != oldMax)
+            c.setRealMax(realMax);
+        if (realMin != oldMin)
+            c.setRealMin(realMin);
+        c.setPoints(points);
+        c.updateBounds(c.position(), glyphSize());
+    };
+    // A point whose value overflows the range is dropped.
+    if (!curve->staysFinite(change))
+        return;
     {
         SvEditLock lock(*m_scheduler);
-        if (realMax != oldMax)
-            curve->setRealMax(realMax);
-        if (realMin != oldMin)
-            curve->setRealMin(realMin);
-        curve->setPoints(points);
-        curve->updateBounds(curve->position(), glyphSize());
+        change(*curve);
     }
     oscRefreshRow(CurveObject, curveID);
 }
@@ -153,7 +165,9 @@ void SvGLScore::oscCursorNew(int32_t trajectID, int32_t customID, int32_t groupI
                              float speedFactor, float width, int32_t forward, int32_t mode,
                              int32_t red, int32_t green, int32_t blue)
 {
-    if (!m_score->containsTraject(trajectID)) {
+    // A trajectory without a finite length gives no finite offsets.
+    if (!m_score->containsTraject(trajectID)
+        || !std::isfinite(m_score->traject(trajectID)->length())) {
         line("OSC New Cursor - Traject doesn't exist");
         return;
     }

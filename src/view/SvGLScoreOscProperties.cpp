@@ -4,6 +4,7 @@
 #include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvEditLock.h"
+#include "SvFiniteGeometry.h"
 #include "SvNumbers.h"
 #include "SvObjectRows.h"
 #include "SvScheduler.h"
@@ -12,9 +13,7 @@
 #include "SvTrigger.h"
 #include "SvViewHost.h"
 
-#include <cfloat>
 #include <cmath>
-#include <numbers>
 
 // The OSC commands that change one property of one object, and the
 // score-wide tempo, info and move-cursors commands. Each changes what
@@ -114,11 +113,17 @@ void SvGLScore::oscCurveScale(int32_t curveID, float scale)
         line("OSC Curve Scale - Curve doesn't exist");
         return;
     }
+    SvCurve *curve = m_score->curve(curveID);
+    const auto change = [&](SvCurve &c) {
+        c.setScale(scale);
+        c.updateBounds(c.position(), glyphSize());
+    };
+    // Finite values can still overflow: such a change is dropped.
+    if (!curve->staysFinite(change))
+        return;
     {
         SvEditLock lock(*m_scheduler);
-        SvCurve *curve = m_score->curve(curveID);
-        curve->setScale(scale);
-        curve->updateBounds(curve->position(), glyphSize());
+        change(*curve);
     }
     oscRefreshRow(CurveObject, curveID);
 }
@@ -142,9 +147,12 @@ void SvGLScore::oscCurveMin(int32_t curveID, float value)
         line("OSC Curve Min - Curve doesn't exist");
         return;
     }
+    SvCurve *curve = m_score->curve(curveID);
+    if (!curve->staysFinite([value](SvCurve &c) { c.setRealMin(value); }))
+        return;
     {
         SvEditLock lock(*m_scheduler);
-        m_score->curve(curveID)->setRealMin(value);
+        curve->setRealMin(value);
     }
     oscRefreshRow(CurveObject, curveID);
 }
@@ -155,9 +163,12 @@ void SvGLScore::oscCurveMax(int32_t curveID, float value)
         line("OSC Curve Max - Curve doesn't exist");
         return;
     }
+    SvCurve *curve = m_score->curve(curveID);
+    if (!curve->staysFinite([value](SvCurve &c) { c.setRealMax(value); }))
+        return;
     {
         SvEditLock lock(*m_scheduler);
-        m_score->curve(curveID)->setRealMax(value);
+        curve->setRealMax(value);
     }
     oscRefreshRow(CurveObject, curveID);
 }
@@ -173,11 +184,16 @@ void SvGLScore::oscLinePoint(int32_t trajectID, int32_t end, float x, float y, f
         line("OSC Line Pts - Circle ?? ");
         return;
     }
+    const SvPoint p = point(x, y, z);
+    // A line whose length would not be a float keeps its ends.
+    if ((end == 0 && !SvTraject::finiteLine(p, traject->end()))
+        || (end == 1 && !SvTraject::finiteLine(traject->start(), p)))
+        return;
     SvEditLock lock(*m_scheduler);
     if (end == 0)
-        traject->setStart(point(x, y, z));
+        traject->setStart(p);
     else if (end == 1)
-        traject->setEnd(point(x, y, z));
+        traject->setEnd(p);
 }
 
 void SvGLScore::oscCursorOffset(int32_t cursorID, float percent)
@@ -349,9 +365,12 @@ void SvGLScore::oscPos(int32_t kind, int32_t ID, float x, float y, float z)
         missing("OSC pos", kind);
         return;
     }
+    const SvPoint p = point(x, y, z);
+    if (!SvFiniteGeometry::placeFits(*object, p, glyphSize()))
+        return;
     SvEditLock lock(*m_scheduler);
-    object->setPosition(point(x, y, z));
-    object->updateBounds(point(x, y, z), glyphSize());
+    object->setPosition(p);
+    object->updateBounds(p, glyphSize());
 }
 
 void SvGLScore::oscColor(int32_t kind, int32_t ID, int32_t red, int32_t green, int32_t blue)
@@ -420,7 +439,9 @@ void SvGLScore::oscPort(int32_t kind, int32_t ID, int32_t port)
 
 void SvGLScore::oscTrajectLength(int32_t trajectID, float length)
 {
-    if (!m_score->containsTraject(trajectID) || length == 0.0f) {
+    // A length whose line or circle would not be finite is refused like 0.
+    if (!m_score->containsTraject(trajectID) || length == 0.0f
+        || !m_score->traject(trajectID)->fitsLength(length)) {
         line("OSC Length - Traject doesn't exist (or = 0)");
         return;
     }
@@ -441,9 +462,9 @@ void SvGLScore::oscTrajectLength(int32_t trajectID, float length)
 
 void SvGLScore::oscTrajectRadius(int32_t trajectID, float radius)
 {
-    // A radius whose circumference is no float is refused like a radius of 0.
+    // A radius whose circle would not be finite is refused like a radius of 0.
     if (!m_score->containsTraject(trajectID) || radius == 0.0f
-        || !(std::fabs(2.0 * std::numbers::pi * double(radius)) <= double(FLT_MAX))) {
+        || !SvTraject::finiteCircle(radius, m_score->traject(trajectID)->position())) {
         line("OSC Radius - Circle doesn't exist (or = 0)");
         return;
     }

@@ -44,7 +44,10 @@ bool SvGLScore::saveAs()
 bool SvGLScore::writeScore(const QString &fileName)
 {
     if (!m_score->writeFile(fileName)) {
-        SvConsole::line(QStringLiteral("Score could not be saved to %1").arg(fileName));
+        // The console line alone is unseen by a user of the window.
+        const QString text = QStringLiteral("Score could not be saved to %1").arg(fileName);
+        SvConsole::line(text);
+        prompts().warning(this, QStringLiteral("Warning"), text);
         return false;
     }
     {

@@ -103,6 +103,8 @@ private slots:
     void rowOperationsRunNoHandler();
     void cellEdits_data();
     void cellEdits();
+    void overflowingBoundKeepsTheOld_data();
+    void overflowingBoundKeepsTheOld();
     void cellEditFindsRowById();
     void cellEditTakesEditLock();
     void styleSweep();
@@ -430,6 +432,38 @@ void tst_SvControlCenter::cellEdits()
     QCOMPARE(storedValue(f, kind, col), stored);
     QCOMPARE(cell(cc.table(kind), 0, col), shown);
     QVERIFY(f.host.calls.isEmpty());
+}
+
+void tst_SvControlCenter::overflowingBoundKeepsTheOld_data()
+{
+    QTest::addColumn<int>("firstCol");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    // Each bound is a float; their distance is not.
+    QTest::newRow("min after a huge max") << 8 << "3e38" << 7 << "-3e38" << "0";
+    QTest::newRow("max after a huge min") << 7 << "-3e38" << 8 << "3e38" << "1";
+    QTest::newRow("min within") << 8 << "3e38" << 7 << "-3e37" << "-3e+37";
+}
+
+void tst_SvControlCenter::overflowingBoundKeepsTheOld()
+{
+    QFETCH(int, firstCol);
+    QFETCH(QString, first);
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+
+    Fixture f;
+    SvControlCenter cc(f.host, nullptr);
+    QTableWidget *t = cc.table(CurveObject);
+    t->item(0, firstCol)->setText(first);
+    t->item(0, col)->setText(text);
+    QCOMPARE(SvNumbers::formatFloat(col == 7 ? f.curve->realMin() : f.curve->realMax()), shown);
+    QCOMPARE(cell(t, 0, col), shown);
+    QVERIFY(f.curve->isFinite());
 }
 
 void tst_SvControlCenter::cellEditFindsRowById()

@@ -31,6 +31,9 @@ public:
     QStringList menuAnswers;
     std::optional<QFont> fontAnswer;
     QList<int> exits;
+    QList<QWidget *> warningParents;
+    // Answers of the save-file dialog; empty (cancelled) once they run out.
+    QStringList saveAnswers;
     // "dialog:<title>" or "dialog:<label text>" per modal run, "files:<caption>", ...
     QStringList log;
 
@@ -96,6 +99,19 @@ public:
     {
         log << QStringLiteral("font");
         return fontAnswer ? *fontAnswer : initial;
+    }
+
+    // Recorded, with the parent they were raised over.
+    void warning(QWidget *parent, const QString &title, const QString &text) override
+    {
+        log << QStringLiteral("warning:%1|%2").arg(title, text);
+        warningParents << parent;
+    }
+
+    QString chooseSaveFile(const QString &caption, const QString &, const QString &) override
+    {
+        log << QStringLiteral("save:") + caption;
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
 
     void exitApplication(int code) override

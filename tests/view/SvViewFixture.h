@@ -25,15 +25,16 @@ public:
         QString kind;
         QString title;
         QString text;
+        QWidget *parent = nullptr;
     };
 
     void about(QWidget *, const QString &title, const QString &text) override
     {
-        boxes.append({QStringLiteral("about"), title, text});
+        boxes.append({QStringLiteral("about"), title, text, nullptr});
     }
-    void warning(QWidget *, const QString &title, const QString &text) override
+    void warning(QWidget *parent, const QString &title, const QString &text) override
     {
-        boxes.append({QStringLiteral("warning"), title, text});
+        boxes.append({QStringLiteral("warning"), title, text, parent});
     }
     QColor chooseColor(QWidget *, const QColor &) override
     {
@@ -42,7 +43,7 @@ public:
     }
     void information(QWidget *, const QString &title, const QString &text) override
     {
-        boxes.append({QStringLiteral("information"), title, text});
+        boxes.append({QStringLiteral("information"), title, text, nullptr});
     }
     QString chooseSaveFile(const QString &caption, const QString &proposed,
                            const QString &filter) override

@@ -69,6 +69,8 @@ void tst_SvGLScoreSave::cancelledSaveAsksAgain()
     QVERIFY(!view->save());
     QVERIFY(view->neverSaved());
     QCOMPARE(host.tabTexts.last(), QStringLiteral("[30x12] fresh"));
+    // A cancelled save is no failure to warn of.
+    QVERIFY(host.recordingPrompts.boxes.isEmpty());
     QVERIFY(!QFileInfo::exists(QStringLiteral("x.xml")));
     QVERIFY(!view->save());
     QCOMPARE(host.recordingPrompts.saveRequests.size(), 2);
@@ -164,8 +166,13 @@ void tst_SvGLScoreSave::failingWriteChangesNothing()
     SvStdoutCapture out;
     QVERIFY(!view->saveAs());
     const QStringList lines = out.lines();
-    QCOMPARE(lines.size(), 1);
-    QVERIFY(lines[0].contains(target));
+    QCOMPARE(lines, QStringList{QStringLiteral("Score could not be saved to ") + target});
+    // The window says it too, in the same words, over the view.
+    QCOMPARE(host.recordingPrompts.boxes.size(), 1);
+    QCOMPARE(host.recordingPrompts.boxes[0].kind, QStringLiteral("warning"));
+    QCOMPARE(host.recordingPrompts.boxes[0].title, QStringLiteral("Warning"));
+    QCOMPARE(host.recordingPrompts.boxes[0].text, lines[0]);
+    QCOMPARE(host.recordingPrompts.boxes[0].parent, static_cast<QWidget *>(view.get()));
     QVERIFY(view->neverSaved());
     QVERIFY(host.tabTexts.isEmpty());
     QCOMPARE(view->score()->env().name, before.name);
@@ -180,6 +187,10 @@ void tst_SvGLScoreSave::failingWriteChangesNothing()
     QVERIFY(!loaded->save());
     QVERIFY(!loaded->neverSaved());
     QCOMPARE(host.recordingPrompts.saveRequests.size(), 1);
+    QCOMPARE(host.recordingPrompts.boxes.size(), 2);
+    QCOMPARE(host.recordingPrompts.boxes[1].text,
+             QStringLiteral("Score could not be saved to ") + file);
+    QCOMPARE(host.recordingPrompts.boxes[1].parent, static_cast<QWidget *>(loaded.get()));
 }
 
 QTEST_MAIN(tst_SvGLScoreSave)

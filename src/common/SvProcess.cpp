@@ -1,0 +1,12 @@
+#include "SvProcess.h"
+
+#include <csignal>
+
+namespace SvProcess {
+
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace SvProcess
