@@ -12,6 +12,7 @@
 
 #include "SvCurve.h"
 #include "SvCursor.h"
+#include "SvParser.h"
 #include "SvScore.h"
 #include "SvTraject.h"
 #include "SvTrigger.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdint>
@@ -517,6 +519,23 @@ QByteArray mutate(QByteArray bytes, Rng &rng)
     return bytes;
 }
 
+// The deepest nesting of elements before the end or the first error, the
+// root counted.
+int nestingOf(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    int deepest = 0;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement)
+            deepest = qMax(deepest, ++depth);
+        else if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return deepest;
+}
+
 QByteArray hashOf(const QByteArray &dump)
 {
     return QCryptographicHash::hash(dump, QCryptographicHash::Sha1).toHex().left(20);
@@ -673,9 +692,16 @@ void tst_SvLoadOracle::corpusReadsAsRecorded()
     const std::map<QString, QByteArray> dumps = readDumps(dumpFile);
     QVERIFY2(!hashes.empty(), qPrintable(QStringLiteral("no recorded data in ") + hashFile));
 
+    // Files nested deeper than the reader accepts (the writer nests five
+    // deep) were read before the limit came; now they read as a failed load,
+    // as the empty file does.
+    const QByteArray failed = dumpOf(Row{QStringLiteral("edge:empty"), QByteArray(), false});
+    QVERIFY(failed.startsWith("fileRead 0"));
+
     const QString dumpDir = qEnvironmentVariable("SV_ORACLE_DUMPS");
     QStringList failures;
     QStringList unrecorded;
+    QStringList tooDeep;
     for (const Row &row : m_rows) {
         const auto recorded = hashes.find(row.name);
         if (recorded == hashes.end()) {
@@ -684,17 +710,25 @@ void tst_SvLoadOracle::corpusReadsAsRecorded()
             continue;
         }
         const QByteArray dump = dumpOf(row);
-        if (hashOf(dump) == recorded->second)
+        const bool deep = nestingOf(row.bytes) > SvParser::maxDepth;
+        if (deep)
+            tooDeep.append(row.name);
+        if (deep ? dump == failed : hashOf(dump) == recorded->second)
             continue;
         QString why = row.name;
         const auto full = dumps.find(row.name);
         if (full != dumps.end())
             why += QStringLiteral(": ") + firstDifference(dump, full->second);
         failures.append(why);
-        if (!dumpDir.isEmpty())
-            writeAll(dumpDir + QLatin1Char('/') + QString(row.name).replace(QLatin1Char('/'), QLatin1Char('_')),
-                     dump);
+        if (!dumpDir.isEmpty()) {
+            const QString base = dumpDir + QLatin1Char('/')
+                                 + QString(row.name).replace(QLatin1Char('/'), QLatin1Char('_'));
+            writeAll(base + QStringLiteral(".dump"), dump);
+            writeAll(base + QStringLiteral(".xml"), row.bytes);
+        }
     }
+    qInfo("%d rows nest deeper than %d and read as a failed load: %s", int(tooDeep.size()),
+          SvParser::maxDepth, qPrintable(tooDeep.join(QStringLiteral(", "))));
     if (!unrecorded.isEmpty())
         qInfo("%d rows have no recorded dump (new files): %s", int(unrecorded.size()),
               qPrintable(unrecorded.join(QStringLiteral(", "))));
