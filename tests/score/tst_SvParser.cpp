@@ -30,6 +30,8 @@ private slots:
     void elementsCountWhereverTheyStand();
     void failedLoads_data();
     void failedLoads();
+    void nestingLimit_data();
+    void nestingLimit();
 
 private:
     QString fixture(const char *name) const;
@@ -446,6 +448,38 @@ void tst_SvParser::failedLoads()
     expected.version.clear();
     expected.path.clear();
     QCOMPARE(env, expected);
+}
+
+void tst_SvParser::nestingLimit_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("loads");
+
+    QTest::newRow("as deep as the writer nests") << 5 << true;
+    QTest::newRow("64, the limit") << 64 << true;
+    QTest::newRow("65") << 65 << false;
+    QTest::newRow("300,000") << 300000 << false;
+}
+
+// Elements nested depth deep, the root counted; a trigger before them. Too
+// deep a file fails as a whole, also what came before the deep part.
+void tst_SvParser::nestingLimit()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, loads);
+    const int wrappers = depth - 1;
+    const QString fileName = m_dir.filePath(QStringLiteral("deep.xml"));
+    writeText(fileName, "<SvScore><SvTrigger ID=\"5\"/>" + QByteArray("<a>").repeated(wrappers - 1)
+                            + "<SvCursor ID=\"1\"/>" + QByteArray("</a>").repeated(wrappers - 1)
+                            + "</SvScore>");
+
+    SvStdoutCapture out;
+    SvParser parser(fileName);
+    const auto triggers = parser.readTriggers();
+    const QStringList lines = out.lines();
+    QCOMPARE(parser.isLoaded(), loads);
+    QCOMPARE(triggers.contains(5), loads);
+    QCOMPARE(lines, loads ? QStringList() : QStringList{loadingFailed});
 }
 
 QTEST_GUILESS_MAIN(tst_SvParser)
