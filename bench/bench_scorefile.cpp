@@ -1,3 +1,9 @@
+// Saving and loading score files: the 10,000-object score, 100,000 objects,
+// one curve of 1.2 million points and files nested 10,000 (cursors), 100,000
+// and (with SV_BENCH_NESTED_300K set) 300,000 deep, each beside xmllint
+// --noout on the same file where xmllint can read it. loadProcess is a
+// process that only loads the file; its counter peakMiB is its peak memory.
+//   bench_scorefile --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "SvBenchScore.h"
 #include "SvCurve.h"
 #include "SvCursor.h"
