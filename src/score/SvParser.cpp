@@ -200,6 +200,10 @@ struct Collector {
     Kind kind;
     int depth;
     qsizetype index;
+    // An object inside one of its own kind takes its descendants alone:
+    // the outer one pauses meanwhile (the one it pauses, or -1).
+    qsizetype paused = -1;
+    bool active = true;
 };
 
 } // namespace
@@ -227,8 +231,11 @@ void SvParser::Document::read(QXmlStreamReader &reader)
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement) {
-            if (!open.empty() && open.back().depth == depth)
+            if (!open.empty() && open.back().depth == depth) {
+                if (open.back().paused >= 0)
+                    open[size_t(open.back().paused)].active = true;
                 open.pop_back();
+            }
             --depth;
             continue;
         }
@@ -241,7 +248,20 @@ void SvParser::Document::read(QXmlStreamReader &reader)
         const QStringView tag = reader.name();
         const QXmlStreamAttributes a = reader.attributes();
         for (const Collector &c : open)
-            collect(c, tag, a);
+            if (c.active)
+                collect(c, tag, a);
+        // So each element feeds one object of each kind at most.
+        const auto push = [&](Kind kind, qsizetype index) {
+            Collector c{kind, depth, index};
+            for (qsizetype i = qsizetype(open.size()) - 1; i >= 0; --i) {
+                if (open[size_t(i)].kind == kind && open[size_t(i)].active) {
+                    open[size_t(i)].active = false;
+                    c.paused = i;
+                    break;
+                }
+            }
+            open.push_back(c);
+        };
 
         if (tag == u"SvCurve") {
             CurveRecord &r = curves.emplace_back();
@@ -256,12 +276,12 @@ void SvParser::Document::read(QXmlStreamReader &reader)
             r.host = text(a, "host"_L1);
             r.port = intOf(a, "port"_L1);
             r.drawType = intOf(a, "drawType"_L1);
-            open.push_back(Collector{Kind::Curve, depth, qsizetype(curves.size()) - 1});
+            push(Kind::Curve, qsizetype(curves.size()) - 1);
         } else if (tag == u"SvTraject") {
             TrajectRecord &r = trajects.emplace_back();
             r.shared = sharedOf(a);
             r.nbCursors = intOf(a, "nbCursors"_L1);
-            open.push_back(Collector{Kind::Traject, depth, qsizetype(trajects.size()) - 1});
+            push(Kind::Traject, qsizetype(trajects.size()) - 1);
         } else if (tag == u"SvCursor") {
             CursorRecord &r = cursors.emplace_back();
             r.shared = sharedOf(a);
@@ -273,18 +293,18 @@ void SvParser::Document::read(QXmlStreamReader &reader)
             r.initOffset = floatOf(a, "init_offset"_L1);
             r.finalOffset = floatOf(a, "final_offset"_L1);
             r.width = floatOf(a, "width"_L1);
-            open.push_back(Collector{Kind::Cursor, depth, qsizetype(cursors.size()) - 1});
+            push(Kind::Cursor, qsizetype(cursors.size()) - 1);
         } else if (tag == u"SvTrigger") {
             TriggerRecord &r = triggers.emplace_back();
             r.shared = sharedOf(a);
             r.host = text(a, "host"_L1);
             r.port = intOf(a, "port"_L1);
             r.value = intOf(a, "value"_L1);
-            open.push_back(Collector{Kind::Trigger, depth, qsizetype(triggers.size()) - 1});
+            push(Kind::Trigger, qsizetype(triggers.size()) - 1);
         } else if (tag == u"SvEnv" && !hasEnv) {
             // Only the first settings element counts.
             hasEnv = true;
-            open.push_back(Collector{Kind::Env, depth, 0});
+            push(Kind::Env, 0);
         }
     }
 }

@@ -22,7 +22,9 @@ class SvTrigger;
 // only what the readers use; the readers then turn that into the settings
 // record and the four object tables. Elements are found by tag name at any
 // depth, and a child value comes from the first descendant of that name, so
-// misplaced elements still count. A file nested deeper than maxDepth
+// misplaced elements still count; only what lies inside an object element
+// nested in one of its own kind feeds the inner one alone, so that no element
+// feeds more than one object of a kind. A file nested deeper than maxDepth
 // elements, the root counted, fails like one that is not well-formed.
 //
 // Ownership: the parser owns every object its readers create, also those that
