@@ -1,6 +1,7 @@
 // Saving and loading score files: the 10,000-object score, 100,000 objects,
 // one curve of 1.2 million points and files nested 10,000 (cursors), 100,000
-// and (with SV_BENCH_NESTED_300K set) 300,000 deep, each beside xmllint
+// and (with SV_BENCH_NESTED_300K set) 300,000 deep, and 100,000 cursors whose
+// trajectory is missing, each beside xmllint
 // --noout on the same file where xmllint can read it. loadProcess is a
 // process that only loads the file; its counter peakMiB is its peak memory.
 //   bench_scorefile --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -107,6 +108,22 @@ const QString &nestedCursorsFile()
             text += "<SvCursor ID=\"" + QByteArray::number(i) + "\" parentID=\"0\">\n";
         for (int i = 0; i < 10000; ++i)
             text += "</SvCursor>\n";
+        text += "</SvTraject>\n</SvScore>\n";
+        writeText(name, text);
+        return name;
+    }();
+    return fileName;
+}
+
+// 100,000 cursors in one trajectory, each naming a trajectory the file lacks.
+const QString &orphanCursorsFile()
+{
+    static const QString fileName = [] {
+        const QString name = benchDir().filePath(QStringLiteral("orphans.xml"));
+        QByteArray text = "<SvScore>\n<SvTraject ID=\"0\" name=\"t\" active=\"1\">\n"
+                          "<shape type=\"0\">\n</shape>\n";
+        for (int i = 0; i < 100000; ++i)
+            text += "<SvCursor ID=\"" + QByteArray::number(i) + "\" parentID=\"9\"/>\n";
         text += "</SvTraject>\n</SvScore>\n";
         writeText(name, text);
         return name;
@@ -253,6 +270,7 @@ int main(int argc, char **argv)
     registerFile("score100k", bigFile, true, 1);
     registerFile("curve1.2M", longCurveFile, true, 1);
     registerFile("nestedCursors10k", nestedCursorsFile, false, 1);
+    registerFile("orphanCursors100k", orphanCursorsFile, true, 1);
     registerFile("nested100k", nested100k, false, 1);
     if (qEnvironmentVariableIsSet("SV_BENCH_NESTED_300K"))
         registerFile("nested300k", nested300k, false, 1);

@@ -8,6 +8,7 @@
 #include "SvTrigger.h"
 
 #include <QFile>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <array>
@@ -610,8 +611,8 @@ QMap<int, SvCursor *> SvParser::readCursors()
 
         SvCursor *cursor = keep(std::make_unique<SvCursor>(
             s.ID, s.customID, s.groupID, s.layer, parent, s.name, s.active, r.position,
-            colorsOf(r.colors).value(0), r.playFinished, r.forward, r.mode, nullptr, nullptr, 0, 0, r.width, r.initOffset,
-            r.finalOffset));
+            colorsOf(r.colors).value(0), r.playFinished, r.forward, r.mode, nullptr, nullptr, 0,
+            0, r.width, r.initOffset, r.finalOffset));
         cursor->setOffset(r.offset);
         cursor->setSpeedFactor(r.factor);
         m_cursors.insert(s.ID, cursor);
@@ -619,12 +620,14 @@ QMap<int, SvCursor *> SvParser::readCursors()
     m_document->cursors = {};
 
     // An ID stays listed when another element created a cursor under it.
-    for (const int id : std::as_const(orphans)) {
-        if (m_cursors.contains(id))
-            continue;
+    // One pass over the lists: one per left-out cursor grows with the square.
+    QSet<int32_t> gone;
+    for (const int id : std::as_const(orphans))
+        if (!m_cursors.contains(id))
+            gone.insert(id);
+    if (!gone.isEmpty())
         for (SvTraject *traject : std::as_const(m_trajects))
-            traject->removeCursorID(id);
-    }
+            traject->removeCursorIDs(gone);
     return m_cursors;
 }
 
