@@ -229,6 +229,18 @@ void SvParser::Document::read(QXmlStreamReader &reader)
     // more than the depth limit.
     std::vector<Collector> open;
     int depth = 0;
+    // So each element feeds one object of each kind at most.
+    const auto push = [&](Kind kind, qsizetype index) {
+        Collector c{kind, depth, index};
+        for (qsizetype i = qsizetype(open.size()) - 1; i >= 0; --i) {
+            if (open[size_t(i)].kind == kind && open[size_t(i)].active) {
+                open[size_t(i)].active = false;
+                c.paused = i;
+                break;
+            }
+        }
+        open.push_back(c);
+    };
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement) {
@@ -251,18 +263,6 @@ void SvParser::Document::read(QXmlStreamReader &reader)
         for (const Collector &c : open)
             if (c.active)
                 collect(c, tag, a);
-        // So each element feeds one object of each kind at most.
-        const auto push = [&](Kind kind, qsizetype index) {
-            Collector c{kind, depth, index};
-            for (qsizetype i = qsizetype(open.size()) - 1; i >= 0; --i) {
-                if (open[size_t(i)].kind == kind && open[size_t(i)].active) {
-                    open[size_t(i)].active = false;
-                    c.paused = i;
-                    break;
-                }
-            }
-            open.push_back(c);
-        };
 
         if (tag == u"SvCurve") {
             CurveRecord &r = curves.emplace_back();

@@ -6,9 +6,14 @@
 // machine.
 //
 // The recorded data holds a hash per row and the whole dump for the rows of
-// the first three groups. To record it again after a deliberate change:
-//   SV_ORACLE_RECORD=1 tst_SvLoadOracle
-// and to look at the dumps of failing rows, SV_ORACLE_DUMPS=<dir>.
+// the first three groups, as the reader gave them before it read in one pass.
+// Two kinds of file read differently since, both nestings the writer never
+// makes: one nested deeper than the reader accepts reads as a failed load,
+// and one with an object inside another of its own kind has its own recorded
+// hash (deviations.txt). To record again after a deliberate change:
+//   SV_ORACLE_RECORD=1 tst_SvLoadOracle           (everything)
+//   SV_ORACLE_RECORD=deviations tst_SvLoadOracle  (the own-kind rows only)
+// and to look at the dumps and files of failing rows, SV_ORACLE_DUMPS=<dir>.
 
 #include "SvCurve.h"
 #include "SvCursor.h"
