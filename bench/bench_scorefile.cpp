@@ -1,3 +1,10 @@
+// Saving and loading score files: the 10,000-object score, 100,000 objects,
+// one curve of 1.2 million points and files nested 10,000 (cursors), 100,000
+// and (with SV_BENCH_NESTED_300K set) 300,000 deep, and 100,000 cursors whose
+// trajectory is missing, each beside xmllint
+// --noout on the same file where xmllint can read it. loadProcess is a
+// process that only loads the file; its counter peakMiB is its peak memory.
+//   bench_scorefile --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "SvBenchScore.h"
 #include "SvCurve.h"
 #include "SvCursor.h"
@@ -5,11 +12,14 @@
 #include "SvTraject.h"
 #include "SvTrigger.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <vector>
 #include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,9 +32,19 @@ namespace {
 using SvBenchScore::generateScore;
 using SvBenchScore::QuietStdout;
 
-QTemporaryDir &benchDir()
+// SV_BENCH_DIR keeps the generated files there, to look at or load by hand.
+struct BenchDir {
+    QTemporaryDir temporary;
+    QString path = qEnvironmentVariable("SV_BENCH_DIR");
+    QString filePath(const QString &name) const
+    {
+        return path.isEmpty() ? temporary.filePath(name) : path + QLatin1Char('/') + name;
+    }
+};
+
+BenchDir &benchDir()
 {
-    static QTemporaryDir dir;
+    static BenchDir dir;
     return dir;
 }
 
@@ -39,6 +59,87 @@ const QString &scoreFile()
     return fileName;
 }
 
+// 100,000 objects, 25,000 of each kind.
+const QString &bigFile()
+{
+    static const QString fileName = [] {
+        const QString name = benchDir().filePath(QStringLiteral("big.xml"));
+        generateScore(25000)->writeFile(name);
+        return name;
+    }();
+    return fileName;
+}
+
+// One line curve of 1.2 million points (about 55 MB).
+const QString &longCurveFile()
+{
+    static const QString fileName = [] {
+        const QString name = benchDir().filePath(QStringLiteral("curve.xml"));
+        SvScore score(QStringLiteral("curve"), 0, 1000, 1000);
+        QVector<SvPoint> points;
+        points.reserve(1200000);
+        for (int i = 0; i < 1200000; ++i)
+            points.append(SvPoint{i, float(i) * 0.01f, float(i % 1000) * 0.5f, 0.0f});
+        SvCurve *curve = score.addCurve(SvPoint{}, 0, 0, 0, 0, QStringLiteral("long"),
+                                        SvColor{}, SvColor{}, points, int32_t(points.size()),
+                                        0.0f, 10.0f, 1.0f, 0.0f, 20, QStringLiteral("localhost"),
+                                        1979);
+        curve->setDrawType(LinesDraw);
+        score.writeFile(name);
+        return name;
+    }();
+    return fileName;
+}
+
+bool writeText(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// 10,000 cursor elements, each inside the one before, in one trajectory.
+const QString &nestedCursorsFile()
+{
+    static const QString fileName = [] {
+        const QString name = benchDir().filePath(QStringLiteral("nested-cursors.xml"));
+        QByteArray text = "<SvScore>\n<SvTraject ID=\"0\" name=\"t\" active=\"1\">\n"
+                          "<shape type=\"0\">\n</shape>\n";
+        for (int i = 0; i < 10000; ++i)
+            text += "<SvCursor ID=\"" + QByteArray::number(i) + "\" parentID=\"0\">\n";
+        for (int i = 0; i < 10000; ++i)
+            text += "</SvCursor>\n";
+        text += "</SvTraject>\n</SvScore>\n";
+        writeText(name, text);
+        return name;
+    }();
+    return fileName;
+}
+
+// 100,000 cursors in one trajectory, each naming a trajectory the file lacks.
+const QString &orphanCursorsFile()
+{
+    static const QString fileName = [] {
+        const QString name = benchDir().filePath(QStringLiteral("orphans.xml"));
+        QByteArray text = "<SvScore>\n<SvTraject ID=\"0\" name=\"t\" active=\"1\">\n"
+                          "<shape type=\"0\">\n</shape>\n";
+        for (int i = 0; i < 100000; ++i)
+            text += "<SvCursor ID=\"" + QByteArray::number(i) + "\" parentID=\"9\"/>\n";
+        text += "</SvTraject>\n</SvScore>\n";
+        writeText(name, text);
+        return name;
+    }();
+    return fileName;
+}
+
+// depth elements of one name, each inside the one before.
+QString nestedFile(int depth)
+{
+    const QString name = benchDir().filePath(QStringLiteral("nested-%1.xml").arg(depth));
+    if (!QFile::exists(name))
+        writeText(name, "<SvScore>\n" + QByteArray("<a>\n").repeated(depth - 1)
+                            + QByteArray("</a>\n").repeated(depth - 1) + "</SvScore>\n");
+    return name;
+}
 
 void saveScore(benchmark::State &state)
 {
@@ -50,38 +151,133 @@ void saveScore(benchmark::State &state)
     }
 }
 
-void loadScore(benchmark::State &state)
+void load(benchmark::State &state, const QString &name)
 {
-    const QString name = scoreFile();
     QuietStdout quiet;
     for (auto _ : state) {
         SvScore score(name);
         benchmark::DoNotOptimize(score.env().nbCurves);
     }
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFile(name).size());
+}
+
+// Runs a program to its end under /usr/bin/time; its peak resident memory in
+// MiB, or -1. Not from wait4: a child spawned from this large process starts
+// with this process's high-water mark, and time's own child does not.
+double runChild(const char *tool, const QByteArray &file, bool mustSucceed)
+{
+    static const QByteArray report = benchDir().filePath(QStringLiteral("time.txt")).toLocal8Bit();
+    std::vector<const char *> argv{"/usr/bin/time", "-f", "%M", "-o", report.constData(), tool};
+    if (QByteArray(tool) == "xmllint")
+        argv.push_back("--noout");
+    argv.push_back(file.constData());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = 0;
+    const bool ran = posix_spawn(&pid, argv[0], &actions, nullptr,
+                                 const_cast<char *const *>(argv.data()), environ)
+                         == 0
+                     && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!ran || (mustSucceed && WEXITSTATUS(status) != 0))
+        return -1.0;
+    QFile result(QString::fromLocal8Bit(report));
+    if (!result.open(QIODevice::ReadOnly))
+        return -1.0;
+    // The last line: time reports a child's failure on a line of its own.
+    const QList<QByteArray> lines = result.readAll().trimmed().split('\n');
+    return lines.last().toDouble() / 1024.0;
 }
 
 // The same file through libxml2's command-line checker, as a yardstick.
-void xmllintNoout(benchmark::State &state)
+void xmllintNoout(benchmark::State &state, const QString &name)
 {
-    const QByteArray file = scoreFile().toLocal8Bit();
-    char tool[] = "xmllint";
-    char option[] = "--noout";
-    char *argv[] = {tool, option, const_cast<char *>(file.constData()), nullptr};
+    const QByteArray file = name.toLocal8Bit();
+    double peak = 0.0;
     for (auto _ : state) {
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, tool, nullptr, nullptr, argv, environ) != 0
-            || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        peak = runChild("xmllint", file, true);
+        if (peak < 0) {
             state.SkipWithError("xmllint --noout failed or is not installed");
             break;
         }
     }
+    state.counters["peakMiB"] = peak;
+}
+
+// A process that only loads the file (loadscore), for its peak memory.
+void loadProcess(benchmark::State &state, const QString &name, bool mustLoad)
+{
+    const QByteArray file = name.toLocal8Bit();
+    // SV_LOADSCORE picks another build of the loader, to compare two.
+    const QByteArray tool = qEnvironmentVariableIsSet("SV_LOADSCORE")
+                                ? qgetenv("SV_LOADSCORE")
+                                : QByteArray(SV_LOADSCORE);
+    double peak = 0.0;
+    for (auto _ : state) {
+        peak = runChild(tool.constData(), file, mustLoad);
+        if (peak < 0) {
+            state.SkipWithError("loadscore failed");
+            break;
+        }
+    }
+    state.counters["peakMiB"] = peak;
+    state.counters["fileMiB"] = double(QFile(name).size()) / (1024.0 * 1024.0);
+}
+
+void registerFile(const char *label, const QString &(*file)(), bool flat, int iterations)
+{
+    const auto once = [iterations](benchmark::internal::Benchmark *b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (iterations > 0)
+            b->Iterations(iterations);
+    };
+    once(benchmark::RegisterBenchmark((std::string("load/") + label).c_str(),
+                                      [file](benchmark::State &s) { load(s, file()); }));
+    if (flat)
+        once(benchmark::RegisterBenchmark((std::string("xmllint/") + label).c_str(),
+                                          [file](benchmark::State &s) { xmllintNoout(s, file()); }));
+    once(benchmark::RegisterBenchmark((std::string("loadProcess/") + label).c_str(),
+                                      [file, flat](benchmark::State &s) {
+                                          loadProcess(s, file(), flat);
+                                      }));
+}
+
+const QString &nested100k()
+{
+    static const QString name = nestedFile(100000);
+    return name;
+}
+
+const QString &nested300k()
+{
+    static const QString name = nestedFile(300000);
+    return name;
 }
 
 } // namespace
 
 BENCHMARK(saveScore)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(loadScore)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(xmllintNoout)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // The heavy files run once per repetition: ask for several with
+    // --benchmark_repetitions and read the medians.
+    registerFile("score10k", scoreFile, true, 0);
+    registerFile("score100k", bigFile, true, 1);
+    registerFile("curve1.2M", longCurveFile, true, 1);
+    registerFile("nestedCursors10k", nestedCursorsFile, false, 1);
+    registerFile("orphanCursors100k", orphanCursorsFile, true, 1);
+    registerFile("nested100k", nested100k, false, 1);
+    if (qEnvironmentVariableIsSet("SV_BENCH_NESTED_300K"))
+        registerFile("nested300k", nested300k, false, 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,14 +9,24 @@ namespace SvNumbers {
 
 int toInt(const QString &text)
 {
+    return toInt(QStringView(text));
+}
+
+float toFloat(const QString &text)
+{
+    return toFloat(QStringView(text));
+}
+
+int toInt(QStringView text)
+{
     bool ok = false;
     const int v = text.toInt(&ok);
     return ok ? v : 0;
 }
 
-float toFloat(const QString &text)
+float toFloat(QStringView text)
 {
-    // QString::toFloat reports overflow as inf and accepts "nan" and "inf".
+    // toFloat reports overflow as inf and accepts "nan" and "inf".
     bool ok = false;
     const float v = text.toFloat(&ok);
     return (ok && std::isfinite(v)) ? v : 0.0f;

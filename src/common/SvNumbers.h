@@ -10,6 +10,9 @@ namespace SvNumbers {
 int toInt(const QString &text);
 float toFloat(const QString &text);
 double toDouble(const QString &text);
+// The same on a view, for the file reader's attribute values.
+int toInt(QStringView text);
+float toFloat(QStringView text);
 
 // printf("%g") with six significant digits and a full stop, whatever the locale.
 QString formatFloat(float value);

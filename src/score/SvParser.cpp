@@ -7,100 +7,96 @@
 #include "SvTraject.h"
 #include "SvTrigger.h"
 
-#include <QDomElement>
-#include <QDomNodeList>
 #include <QFile>
+#include <QSet>
+#include <QXmlStreamReader>
 
+#include <array>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Pre-order walk of the elements below root, root itself excluded. Stops
-// when visit returns true; returns whether it stopped.
-template <typename Visit>
-bool walkDescendants(const QDomNode &root, Visit &&visit)
+// Names are matched without their namespace prefix, and of two attributes
+// with one local name the later counts, as the toolkit's DOM has it.
+QStringView valueOf(const QXmlStreamAttributes &a, QLatin1StringView name)
 {
-    QDomNode node = root.firstChild();
-    while (!node.isNull()) {
-        if (node.isElement() && visit(node.toElement()))
-            return true;
-        QDomNode next = node.firstChild();
-        while (next.isNull()) {
-            next = node.nextSibling();
-            if (!next.isNull())
-                break;
-            node = node.parentNode();
-            if (node.isNull() || node == root)
-                return false;
-        }
-        node = next;
+    for (qsizetype i = a.size() - 1; i >= 0; --i) {
+        const QXmlStreamAttribute &attribute = a.at(i);
+        if (attribute.name() == name)
+            return attribute.value();
     }
-    return false;
+    return {};
 }
 
-QDomElement firstDescendant(const QDomNode &root, QLatin1StringView tag)
+QString text(const QXmlStreamAttributes &a, QLatin1StringView name)
 {
-    QDomElement found;
-    walkDescendants(root, [&](const QDomElement &e) {
-        if (e.tagName() != tag)
-            return false;
-        found = e;
-        return true;
-    });
-    return found;
+    return valueOf(a, name).toString();
 }
 
-template <typename Visit>
-void forEachDescendant(const QDomNode &root, QLatin1StringView tag, Visit &&visit)
+int intOf(const QXmlStreamAttributes &a, QLatin1StringView name)
 {
-    walkDescendants(root, [&](const QDomElement &e) {
-        if (e.tagName() == tag)
-            visit(e);
-        return false;
-    });
+    return SvNumbers::toInt(valueOf(a, name));
 }
 
-QString text(const QDomElement &e, const QString &name)
+float floatOf(const QXmlStreamAttributes &a, QLatin1StringView name)
 {
-    return e.attribute(name);
-}
-
-int intOf(const QDomElement &e, const QString &name)
-{
-    return SvNumbers::toInt(text(e, name));
-}
-
-float floatOf(const QDomElement &e, const QString &name)
-{
-    return SvNumbers::toFloat(text(e, name));
+    return SvNumbers::toFloat(valueOf(a, name));
 }
 
 // Object flags: anything that begins with 1 ("1", "10", "1x").
-bool flagOf(const QDomElement &e, const QString &name)
+bool flagOf(const QXmlStreamAttributes &a, QLatin1StringView name)
 {
-    return text(e, name).startsWith(QLatin1Char('1'));
+    return valueOf(a, name).startsWith(u'1');
 }
 
 // Settings flags: exactly "1".
-bool boolOf(const QDomElement &e, const QString &name)
+bool boolOf(const QXmlStreamAttributes &a, QLatin1StringView name)
 {
-    return text(e, name) == QLatin1String("1");
+    return valueOf(a, name) == u"1"_s;
 }
 
-SvPoint pointOf(const QDomElement &e)
+SvPoint pointOf(const QXmlStreamAttributes &a)
 {
-    return SvPoint{intOf(e, u"ID"_s), floatOf(e, u"x"_s), floatOf(e, u"y"_s), floatOf(e, u"z"_s)};
+    return SvPoint{intOf(a, "ID"_L1), floatOf(a, "x"_L1), floatOf(a, "y"_L1), floatOf(a, "z"_L1)};
 }
 
-// Settings colours are limited channel by channel; object colours are not
-// (readColors).
-SvColor envColorOf(const QDomElement &e)
+// An object colour as the file gives it. It becomes a colour only when its
+// reader runs, and once for each reader that finds it, as with the DOM:
+// a channel outside 0..255 makes the whole colour invalid, and Qt warns.
+struct RawColor {
+    int ID = 0;
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    int a = 0;
+};
+
+RawColor rawColorOf(const QXmlStreamAttributes &a)
 {
-    const auto channel = [&](const QString &name) { return qBound(0, intOf(e, name), 255); };
-    return SvColor{intOf(e, u"ID"_s),
-                   QColor(channel(u"r"_s), channel(u"g"_s), channel(u"b"_s), channel(u"a"_s))};
+    return RawColor{intOf(a, "ID"_L1), intOf(a, "r"_L1), intOf(a, "g"_L1), intOf(a, "b"_L1),
+                    intOf(a, "a"_L1)};
+}
+
+QList<SvColor> colorsOf(const QList<RawColor> &raw)
+{
+    QList<SvColor> colors;
+    colors.reserve(raw.size());
+    for (const RawColor &c : raw) {
+        QColor color;
+        color.setRgb(c.r, c.g, c.b, c.a);
+        colors.append(SvColor{c.ID, color});
+    }
+    return colors;
+}
+
+// Settings colours are limited channel by channel.
+SvColor envColorOf(const QXmlStreamAttributes &a)
+{
+    const auto channel = [&](QLatin1StringView name) { return qBound(0, intOf(a, name), 255); };
+    return SvColor{intOf(a, "ID"_L1),
+                   QColor(channel("r"_L1), channel("g"_L1), channel("b"_L1), channel("a"_L1))};
 }
 
 struct Shared {
@@ -112,19 +108,282 @@ struct Shared {
     bool active = false;
 };
 
-Shared sharedOf(const QDomElement &e)
+Shared sharedOf(const QXmlStreamAttributes &a)
 {
-    return Shared{intOf(e, u"ID"_s),          intOf(e, u"customID"_s), intOf(e, u"groupID"_s),
-                  intOf(e, u"layer"_s),       text(e, u"name"_s),      flagOf(e, u"active"_s)};
+    return Shared{intOf(a, "ID"_L1),    intOf(a, "customID"_L1), intOf(a, "groupID"_L1),
+                  intOf(a, "layer"_L1), text(a, "name"_L1),      flagOf(a, "active"_L1)};
 }
 
-template <typename T>
-T firstOr(const QList<T> &list)
+// The children of the settings element that the reader looks up.
+constexpr std::array<QLatin1StringView, 17> envChildren{
+    "Version"_L1,  "XMLVersion"_L1,      "ID"_L1,         "Bounds"_L1,    "Stats"_L1,
+    "Time"_L1,     "Network"_L1,         "Display"_L1,    "BackgroundColor"_L1,
+    "ScoreColor"_L1, "GridColor"_L1,     "Grid"_L1,       "Trajects"_L1,  "Cursors"_L1,
+    "Curves"_L1,   "Triggers"_L1,        "Render"_L1};
+
+template <typename Tag>
+int envChild(Tag tag)
 {
-    return list.isEmpty() ? T{} : list.first();
+    for (size_t i = 0; i < envChildren.size(); ++i)
+        if (envChildren[i] == tag)
+            return int(i);
+    return -1;
 }
+
+// What each object element yields: its own attributes, and of its
+// descendants what the readers take (every point or colour, or the first).
+struct CurveRecord {
+    Shared shared;
+    // The first is the second colour, the next the object's.
+    QList<RawColor> colors;
+    SvPoint position;
+    bool hasPosition = false;
+    QVector<SvPoint> points;
+    QString texturePath;
+    QString shape;
+    QString host;
+    float angle = 0.0f;
+    float realMin = 0.0f;
+    float realMax = 0.0f;
+    float scale = 0.0f;
+    int spatialPeriod = 0;
+    int port = 0;
+    int drawType = 0;
+};
+
+struct TrajectRecord {
+    Shared shared;
+    int nbCursors = 0;
+    QList<int> cursorIDs;
+    QList<RawColor> colors;
+    int shapeType = 0;
+    bool hasShape = false;
+    SvCircle circle;
+    bool hasCircle = false;
+    int orientation = 0;
+    bool hasOrientation = false;
+    // Only the first two points are used (a line's start and end).
+    std::array<SvPoint, 2> points;
+    int nbPoints = 0;
+};
+
+struct CursorRecord {
+    Shared shared;
+    int parentID = 0;
+    bool playFinished = false;
+    bool forward = false;
+    int mode = 0;
+    float offset = 0.0f;
+    float initOffset = 0.0f;
+    float finalOffset = 0.0f;
+    float width = 0.0f;
+    SvPoint position;
+    bool hasPosition = false;
+    QList<RawColor> colors;
+    float factor = 0.0f;
+    bool hasFactor = false;
+};
+
+struct TriggerRecord {
+    Shared shared;
+    SvPoint position;
+    bool hasPosition = false;
+    QList<RawColor> colors;
+    QString host;
+    int port = 0;
+    int value = 0;
+};
+
+enum class Kind { Curve, Traject, Cursor, Trigger, Env };
+
+// An open element whose descendants feed a record.
+struct Collector {
+    Kind kind;
+    int depth;
+    qsizetype index;
+    // An object inside one of its own kind takes its descendants alone:
+    // the outer one pauses meanwhile (the one it pauses, or -1).
+    qsizetype paused = -1;
+    bool active = true;
+};
 
 } // namespace
+
+struct SvParser::Document {
+    bool hasEnv = false;
+    std::array<QXmlStreamAttributes, envChildren.size()> envAttributes;
+    std::array<bool, envChildren.size()> envFound{};
+    QStringList comments;
+    std::vector<CurveRecord> curves;
+    std::vector<TrajectRecord> trajects;
+    std::vector<CursorRecord> cursors;
+    std::vector<TriggerRecord> triggers;
+
+    void read(QXmlStreamReader &reader);
+    void collect(const Collector &c, QStringView tag, const QXmlStreamAttributes &a);
+};
+
+void SvParser::Document::read(QXmlStreamReader &reader)
+{
+    // Usually two at most are open (a trajectory and its cursor); never
+    // more than the depth limit.
+    std::vector<Collector> open;
+    int depth = 0;
+    // So each element feeds one object of each kind at most.
+    const auto push = [&](Kind kind, qsizetype index) {
+        Collector c{kind, depth, index};
+        for (qsizetype i = qsizetype(open.size()) - 1; i >= 0; --i) {
+            if (open[size_t(i)].kind == kind && open[size_t(i)].active) {
+                open[size_t(i)].active = false;
+                c.paused = i;
+                break;
+            }
+        }
+        open.push_back(c);
+    };
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (!open.empty() && open.back().depth == depth) {
+                if (open.back().paused >= 0)
+                    open[size_t(open.back().paused)].active = true;
+                open.pop_back();
+            }
+            --depth;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (++depth > maxDepth) {
+            reader.raiseError(QStringLiteral("more than %1 nested elements").arg(maxDepth));
+            break;
+        }
+        const QStringView tag = reader.name();
+        const QXmlStreamAttributes a = reader.attributes();
+        for (const Collector &c : open)
+            if (c.active)
+                collect(c, tag, a);
+
+        if (tag == u"SvCurve") {
+            CurveRecord &r = curves.emplace_back();
+            r.shared = sharedOf(a);
+            r.texturePath = text(a, "texture_path"_L1);
+            r.shape = text(a, "shape"_L1);
+            r.angle = floatOf(a, "angle"_L1);
+            r.realMin = floatOf(a, "realMin"_L1);
+            r.realMax = floatOf(a, "realMax"_L1);
+            r.scale = floatOf(a, "scale"_L1);
+            r.spatialPeriod = intOf(a, "spatialPeriod"_L1);
+            r.host = text(a, "host"_L1);
+            r.port = intOf(a, "port"_L1);
+            r.drawType = intOf(a, "drawType"_L1);
+            push(Kind::Curve, qsizetype(curves.size()) - 1);
+        } else if (tag == u"SvTraject") {
+            TrajectRecord &r = trajects.emplace_back();
+            r.shared = sharedOf(a);
+            r.nbCursors = intOf(a, "nbCursors"_L1);
+            push(Kind::Traject, qsizetype(trajects.size()) - 1);
+        } else if (tag == u"SvCursor") {
+            CursorRecord &r = cursors.emplace_back();
+            r.shared = sharedOf(a);
+            r.parentID = intOf(a, "parentID"_L1);
+            r.playFinished = flagOf(a, "playFinished"_L1);
+            r.forward = flagOf(a, "forward"_L1);
+            r.mode = intOf(a, "mode"_L1);
+            r.offset = floatOf(a, "offset"_L1);
+            r.initOffset = floatOf(a, "init_offset"_L1);
+            r.finalOffset = floatOf(a, "final_offset"_L1);
+            r.width = floatOf(a, "width"_L1);
+            push(Kind::Cursor, qsizetype(cursors.size()) - 1);
+        } else if (tag == u"SvTrigger") {
+            TriggerRecord &r = triggers.emplace_back();
+            r.shared = sharedOf(a);
+            r.host = text(a, "host"_L1);
+            r.port = intOf(a, "port"_L1);
+            r.value = intOf(a, "value"_L1);
+            push(Kind::Trigger, qsizetype(triggers.size()) - 1);
+        } else if (tag == u"SvEnv" && !hasEnv) {
+            // Only the first settings element counts.
+            hasEnv = true;
+            push(Kind::Env, 0);
+        }
+    }
+}
+
+void SvParser::Document::collect(const Collector &c, QStringView tag, const QXmlStreamAttributes &a)
+{
+    switch (c.kind) {
+    case Kind::Curve: {
+        CurveRecord &r = curves[size_t(c.index)];
+        if (tag == u"SvPoint") {
+            r.points.append(pointOf(a));
+        } else if (tag == u"color") {
+            r.colors.append(rawColorOf(a));
+        } else if (tag == u"Position" && !r.hasPosition) {
+            r.position = pointOf(a);
+            r.hasPosition = true;
+        }
+        break;
+    }
+    case Kind::Traject: {
+        TrajectRecord &r = trajects[size_t(c.index)];
+        if (tag == u"SvCursor") {
+            r.cursorIDs.append(intOf(a, "ID"_L1));
+        } else if (tag == u"SvPoint") {
+            if (r.nbPoints < 2)
+                r.points[size_t(r.nbPoints)] = pointOf(a);
+            ++r.nbPoints;
+        } else if (tag == u"color") {
+            r.colors.append(rawColorOf(a));
+        } else if (tag == u"shape" && !r.hasShape) {
+            r.shapeType = intOf(a, "type"_L1);
+            r.hasShape = true;
+        } else if (tag == u"circle" && !r.hasCircle) {
+            r.circle = SvCircle{floatOf(a, "radius"_L1), pointOf(a)};
+            r.hasCircle = true;
+        } else if (tag == u"Orientation" && !r.hasOrientation) {
+            r.orientation = intOf(a, "type"_L1);
+            r.hasOrientation = true;
+        }
+        break;
+    }
+    case Kind::Cursor: {
+        CursorRecord &r = cursors[size_t(c.index)];
+        if (tag == u"SvPoint" && !r.hasPosition) {
+            r.position = pointOf(a);
+            r.hasPosition = true;
+        } else if (tag == u"color") {
+            r.colors.append(rawColorOf(a));
+        } else if (tag == u"factor" && !r.hasFactor) {
+            r.factor = floatOf(a, "coeff"_L1);
+            r.hasFactor = true;
+        }
+        break;
+    }
+    case Kind::Trigger: {
+        TriggerRecord &r = triggers[size_t(c.index)];
+        if (tag == u"SvPoint" && !r.hasPosition) {
+            r.position = pointOf(a);
+            r.hasPosition = true;
+        } else if (tag == u"color") {
+            r.colors.append(rawColorOf(a));
+        }
+        break;
+    }
+    case Kind::Env: {
+        if (tag == u"comment") {
+            comments.append(text(a, "str"_L1));
+            break;
+        }
+        const int k = envChild(tag);
+        if (k >= 0 && !envFound[size_t(k)]) {
+            envAttributes[size_t(k)] = a;
+            envFound[size_t(k)] = true;
+        }
+        break;
+    }
+    }
+}
 
 SvParser::SvParser(const QString &fileName)
 {
@@ -140,10 +399,18 @@ SvParser::~SvParser() = default;
 
 void SvParser::loadDocument(QIODevice *device)
 {
-    if (!m_document.setContent(device, true)) {
-        m_document = QDomDocument();
+    auto document = std::make_unique<Document>();
+    QXmlStreamReader reader(device);
+    reader.setNamespaceProcessing(true);
+    document->read(reader);
+    if (reader.hasError()) {
+        m_document.reset();
+        m_loaded = false;
         SvConsole::line(QStringLiteral("AARGH : XML loading failed !!! "));
+        return;
     }
+    m_document = std::move(document);
+    m_loaded = true;
 }
 
 template <typename T>
@@ -167,264 +434,217 @@ SvEnv SvParser::readEnv() const
     env.version.clear();
     env.path.clear();
 
-    const QDomElement root = firstDescendant(m_document, QLatin1StringView("SvEnv"));
-    if (root.isNull())
+    if (!m_document || !m_document->hasEnv)
         return env;
+    const Document &d = *m_document;
+    // A missing child reads as one without attributes.
+    const auto child = [&](QLatin1StringView tag) -> const QXmlStreamAttributes & {
+        return d.envAttributes[size_t(envChild(tag))];
+    };
 
-    const auto child = [&](const char *tag) { return firstDescendant(root, QLatin1StringView(tag)); };
-
-    const QString older = text(child("Version"), u"v"_s);
-    env.version = older.contains(QLatin1String("0.6")) ? older : text(child("XMLVersion"), u"v"_s);
+    const QString older = text(child("Version"_L1), "v"_L1);
+    env.version = older.contains("0.6"_L1) ? older : text(child("XMLVersion"_L1), "v"_L1);
     const float number = SvNumbers::toFloat(QString(env.version).remove(QLatin1Char('b')));
     SvConsole::line(QStringLiteral("XML Version Number Parsed: ")
                     + SvNumbers::formatFixed6(double(number)));
     const double version = double(number);
 
-    const QDomElement id = child("ID");
-    env.name = text(id, u"name"_s);
-    env.ID = intOf(id, u"ID"_s);
-    env.visualMode = boolOf(id, u"visualMode"_s);
-    env.oscOutMode = boolOf(id, u"oscOutMode"_s);
-    env.oscInMode = boolOf(id, u"oscInMode"_s);
+    const QXmlStreamAttributes &id = child("ID"_L1);
+    env.name = text(id, "name"_L1);
+    env.ID = intOf(id, "ID"_L1);
+    env.visualMode = boolOf(id, "visualMode"_L1);
+    env.oscOutMode = boolOf(id, "oscOutMode"_L1);
+    env.oscInMode = boolOf(id, "oscInMode"_L1);
 
-    const QDomElement bounds = child("Bounds");
-    env.length = intOf(bounds, u"length"_s);
-    env.height = intOf(bounds, u"height"_s);
+    const QXmlStreamAttributes &bounds = child("Bounds"_L1);
+    env.length = intOf(bounds, "length"_L1);
+    env.height = intOf(bounds, "height"_L1);
 
-    const QDomElement stats = child("Stats");
-    env.nbCurves = intOf(stats, u"nbCurves"_s);
-    env.nbTrajects = intOf(stats, u"nbTrajects"_s);
-    env.nbTriggers = intOf(stats, u"nbTriggers"_s);
-    env.nbCursors = intOf(stats, u"nbCursors"_s);
+    const QXmlStreamAttributes &stats = child("Stats"_L1);
+    env.nbCurves = intOf(stats, "nbCurves"_L1);
+    env.nbTrajects = intOf(stats, "nbTrajects"_L1);
+    env.nbTriggers = intOf(stats, "nbTriggers"_L1);
+    env.nbCursors = intOf(stats, "nbCursors"_L1);
 
-    const QDomElement time = child("Time");
-    env.circlesAlgo = boolOf(time, u"circlesAlgo"_s);
-    env.globalTempo = floatOf(time, u"globalTempo"_s);
-    env.startTime = floatOf(time, u"startTime"_s);
-    env.stopTime = floatOf(time, u"stopTime"_s);
-    env.displayStep = intOf(time, u"displayStep"_s);
-    env.schedulerStep = intOf(time, u"schedulerStep"_s);
+    const QXmlStreamAttributes &time = child("Time"_L1);
+    env.circlesAlgo = boolOf(time, "circlesAlgo"_L1);
+    env.globalTempo = floatOf(time, "globalTempo"_L1);
+    env.startTime = floatOf(time, "startTime"_L1);
+    env.stopTime = floatOf(time, "stopTime"_L1);
+    env.displayStep = intOf(time, "displayStep"_L1);
+    env.schedulerStep = intOf(time, "schedulerStep"_L1);
 
-    const QDomElement network = child("Network");
-    env.host = text(network, u"host"_s);
-    env.inPort = intOf(network, u"inPort"_s);
-    env.outPort = intOf(network, u"outPort"_s);
-    env.broadcastMode = boolOf(network, u"broadcastMode"_s);
-    env.curvesOSC = text(network, u"curvesOSC"_s);
-    env.triggersOSC = text(network, u"triggersOSC"_s);
+    const QXmlStreamAttributes &network = child("Network"_L1);
+    env.host = text(network, "host"_L1);
+    env.inPort = intOf(network, "inPort"_L1);
+    env.outPort = intOf(network, "outPort"_L1);
+    env.broadcastMode = boolOf(network, "broadcastMode"_L1);
+    env.curvesOSC = text(network, "curvesOSC"_L1);
+    env.triggersOSC = text(network, "triggersOSC"_L1);
     if (version >= 0.6385) {
-        env.sendIFmessages = boolOf(network, u"sendIFmessages"_s);
-        env.curvesArgs = SvCurveArgs::fromDigits(text(network, u"curvesArgs"_s));
-        env.triggersArgs = SvTriggerArgs::fromDigits(text(network, u"triggersArgs"_s));
+        env.sendIFmessages = boolOf(network, "sendIFmessages"_L1);
+        env.curvesArgs = SvCurveArgs::fromDigits(text(network, "curvesArgs"_L1));
+        env.triggersArgs = SvTriggerArgs::fromDigits(text(network, "triggersArgs"_L1));
     } else {
         env.sendIFmessages = false;
         env.curvesArgs = SvCurveArgs();
         env.triggersArgs = SvTriggerArgs();
     }
 
-    const QDomElement display = child("Display");
-    env.zoom = floatOf(display, u"zoom"_s);
-    env.scoreDraw = boolOf(display, u"scoreDraw"_s);
-    env.displayOn = boolOf(display, u"displayOn"_s);
-    env.crossesDraw = boolOf(display, u"crossesDraw"_s);
+    const QXmlStreamAttributes &display = child("Display"_L1);
+    env.zoom = floatOf(display, "zoom"_L1);
+    env.scoreDraw = boolOf(display, "scoreDraw"_L1);
+    env.displayOn = boolOf(display, "displayOn"_L1);
+    env.crossesDraw = boolOf(display, "crossesDraw"_L1);
 
-    env.backgroundColor = envColorOf(child("BackgroundColor"));
-    env.scoreColor = envColorOf(child("ScoreColor"));
-    env.gridColor = version >= 0.6375 ? envColorOf(child("GridColor"))
+    env.backgroundColor = envColorOf(child("BackgroundColor"_L1));
+    env.scoreColor = envColorOf(child("ScoreColor"_L1));
+    env.gridColor = version >= 0.6375 ? envColorOf(child("GridColor"_L1))
                                       : SvColor{0, QColor(255, 255, 255, 255)};
 
-    const QDomElement grid = child("Grid");
-    env.showGrid = boolOf(grid, u"showGrid"_s);
-    env.snapGrid = boolOf(grid, u"snapGrid"_s);
-    env.autoGridStep = boolOf(grid, u"autoGridStep"_s);
-    env.gridStep = floatOf(grid, u"gridStep"_s);
+    const QXmlStreamAttributes &grid = child("Grid"_L1);
+    env.showGrid = boolOf(grid, "showGrid"_L1);
+    env.snapGrid = boolOf(grid, "snapGrid"_L1);
+    env.autoGridStep = boolOf(grid, "autoGridStep"_L1);
+    env.gridStep = floatOf(grid, "gridStep"_L1);
 
-    env.showTrajects = boolOf(child("Trajects"), u"show"_s);
+    env.showTrajects = boolOf(child("Trajects"_L1), "show"_L1);
 
-    const QDomElement cursors = child("Cursors");
-    env.showCursors = boolOf(cursors, u"show"_s);
-    env.showCursorsArea = boolOf(cursors, u"showCursorsArea"_s);
+    const QXmlStreamAttributes &cursors = child("Cursors"_L1);
+    env.showCursors = boolOf(cursors, "show"_L1);
+    env.showCursorsArea = boolOf(cursors, "showCursorsArea"_L1);
 
-    const QDomElement curves = child("Curves");
-    env.showCurves = boolOf(curves, u"show"_s);
-    env.circlesDraw = boolOf(curves, u"circlesDraw"_s);
-    env.rectDraw = boolOf(curves, u"rectDraw"_s);
-    env.mappingDefaultMin = floatOf(curves, u"mappingDefaultMin"_s);
-    env.mappingDefaultMax = floatOf(curves, u"mappingDefaultMax"_s);
-    env.defaultScanPeriod = intOf(curves, version <= 0.6355 ? u"defaultSpatialPeriod"_s
-                                                            : u"defaultScanPeriod"_s);
+    const QXmlStreamAttributes &curves = child("Curves"_L1);
+    env.showCurves = boolOf(curves, "show"_L1);
+    env.circlesDraw = boolOf(curves, "circlesDraw"_L1);
+    env.rectDraw = boolOf(curves, "rectDraw"_L1);
+    env.mappingDefaultMin = floatOf(curves, "mappingDefaultMin"_L1);
+    env.mappingDefaultMax = floatOf(curves, "mappingDefaultMax"_L1);
+    env.defaultScanPeriod = intOf(curves, version <= 0.6355 ? "defaultSpatialPeriod"_L1
+                                                            : "defaultScanPeriod"_L1);
 
-    const QDomElement triggers = child("Triggers");
-    env.showTriggers = boolOf(triggers, u"show"_s);
-    env.defaultIntValue = intOf(triggers, u"defaultIntValue"_s);
+    const QXmlStreamAttributes &triggers = child("Triggers"_L1);
+    env.showTriggers = boolOf(triggers, "show"_L1);
+    env.defaultIntValue = intOf(triggers, "defaultIntValue"_L1);
 
-    env.comments.clear();
-    forEachDescendant(root, QLatin1StringView("comment"),
-                      [&](const QDomElement &e) { env.comments.append(text(e, u"str"_s)); });
+    env.comments = d.comments;
     env.nbComments = int32_t(env.comments.size());
 
     env.broadcastAddress = QStringLiteral("255.255.255.255");
     return env;
 }
 
+// Each reader makes the objects of its kind in the order their elements
+// start, so that of two under one ID the later one stays in the table, and
+// then lets go of the records.
 QMap<int, SvCurve *> SvParser::readCurves()
 {
-    const QDomNodeList elements = m_document.elementsByTagName(QStringLiteral("SvCurve"));
-    for (int i = 0; i < elements.size(); ++i) {
-        const QDomElement e = elements.item(i).toElement();
-        const Shared s = sharedOf(e);
-        const QList<SvColor> colors = readColors(e);
-        const SvColor color2 = colors.value(0);
-        const SvColor color = colors.value(1);
-        const SvPoint position = pointOf(firstDescendant(e, QLatin1StringView("Position")));
-        const QVector<SvPoint> points = readPoints(e);
-        const float angle = floatOf(e, u"angle"_s);
-
+    if (!m_document)
+        return m_curves;
+    for (CurveRecord &r : m_document->curves) {
+        const Shared &s = r.shared;
+        const QList<SvColor> colors = colorsOf(r.colors);
         SvCurve *curve = keep(std::make_unique<SvCurve>(
-            s.ID, s.customID, s.groupID, s.layer, s.name, s.active, position, color, points,
-            int32_t(points.size()), color2, true, text(e, u"texture_path"_s), text(e, u"shape"_s),
-            floatOf(e, u"realMin"_s), floatOf(e, u"realMax"_s), floatOf(e, u"scale"_s), angle,
-            intOf(e, u"spatialPeriod"_s), text(e, u"host"_s), intOf(e, u"port"_s)));
+            s.ID, s.customID, s.groupID, s.layer, s.name, s.active, r.position, colors.value(1),
+            r.points, int32_t(r.points.size()), colors.value(0), true, r.texturePath, r.shape,
+            r.realMin, r.realMax, r.scale, r.angle, r.spatialPeriod, r.host, r.port));
         // A curve of fewer than two points keeps draw type 7 without a spline.
-        curve->setDrawType(intOf(e, u"drawType"_s));
-        curve->setAngle(angle);
+        curve->setDrawType(r.drawType);
+        curve->setAngle(r.angle);
         m_curves.insert(s.ID, curve);
+        r.points = {};
     }
+    m_document->curves = {};
     return m_curves;
 }
 
 QMap<int, SvTraject *> SvParser::readTrajects()
 {
-    const QDomNodeList elements = m_document.elementsByTagName(QStringLiteral("SvTraject"));
-    for (int i = 0; i < elements.size(); ++i) {
-        const QDomElement e = elements.item(i).toElement();
-        const Shared s = sharedOf(e);
-        const QList<int> cursorIDs = readCursorIDs(e);
-        const SvColor color = firstOr(readColors(e));
-        const int shapeType = readShapeType(e);
-        const SvCircle circle = shapeType == CircleShape ? readCircle(e) : SvCircle{};
+    if (!m_document)
+        return m_trajects;
+    for (const TrajectRecord &r : m_document->trajects) {
+        const Shared &s = r.shared;
+        const int shapeType = r.shapeType;
+        const SvCircle circle = shapeType == CircleShape ? r.circle : SvCircle{};
         const SvPoint position = shapeType == CircleShape ? circle.center : SvPoint{};
 
         SvTraject *traject = keep(std::make_unique<SvTraject>(
-            s.ID, s.customID, s.groupID, s.layer, s.name, s.active, position, color, shapeType,
-            intOf(e, u"nbCursors"_s), cursorIDs));
+            s.ID, s.customID, s.groupID, s.layer, s.name, s.active, position,
+            colorsOf(r.colors).value(0), shapeType,
+            r.nbCursors, r.cursorIDs));
 
-        const QDomElement orientation = firstDescendant(e, QLatin1StringView("Orientation"));
         if (shapeType == CircleShape) {
             traject->setCircle(circle);
             traject->updateBounds(circle.center, 1.0f);
         } else if (shapeType == LineShape) {
             // The trajectory's own points come before those of its cursors.
-            const QVector<SvPoint> points = readPoints(e);
-            const SvPoint start = points.value(0);
-            const SvPoint end = points.value(1);
+            const SvPoint start = r.nbPoints > 0 ? r.points[0] : SvPoint{};
+            const SvPoint end = r.nbPoints > 1 ? r.points[1] : SvPoint{};
             traject->setLine(start, end);
             traject->setPosition(start);
             traject->updateBounds(start, 1.0f);
-            traject->setOrientation(intOf(orientation, u"type"_s));
+            traject->setOrientation(r.orientation);
         }
         m_trajects.insert(s.ID, traject);
     }
+    m_document->trajects = {};
     return m_trajects;
 }
 
 QMap<int, SvCursor *> SvParser::readCursors()
 {
+    if (!m_document)
+        return m_cursors;
     QList<int> orphans;
-    const QDomNodeList elements = m_document.elementsByTagName(QStringLiteral("SvCursor"));
-    for (int i = 0; i < elements.size(); ++i) {
-        const QDomElement e = elements.item(i).toElement();
-        const Shared s = sharedOf(e);
-        const int parentID = intOf(e, u"parentID"_s);
-        SvTraject *parent = m_trajects.value(parentID);
+    for (const CursorRecord &r : m_document->cursors) {
+        const Shared &s = r.shared;
+        SvTraject *parent = m_trajects.value(r.parentID);
         if (!parent) {
             // Every cursor needs its trajectory; a file that names a missing
             // one loses that cursor rather than the whole score.
             SvConsole::line(QStringLiteral("Cursor %1 not loaded: no trajectory %2 in the file")
                                 .arg(s.ID)
-                                .arg(parentID));
+                                .arg(r.parentID));
             orphans.append(s.ID);
             continue;
         }
 
         SvCursor *cursor = keep(std::make_unique<SvCursor>(
-            s.ID, s.customID, s.groupID, s.layer, parent, s.name, s.active,
-            firstOr(readPoints(e)), firstOr(readColors(e)), flagOf(e, u"playFinished"_s),
-            flagOf(e, u"forward"_s), intOf(e, u"mode"_s), nullptr, nullptr, 0, 0, floatOf(e, u"width"_s),
-            floatOf(e, u"init_offset"_s), floatOf(e, u"final_offset"_s)));
-        cursor->setOffset(floatOf(e, u"offset"_s));
-        cursor->setSpeedFactor(readFactor(e));
+            s.ID, s.customID, s.groupID, s.layer, parent, s.name, s.active, r.position,
+            colorsOf(r.colors).value(0), r.playFinished, r.forward, r.mode, nullptr, nullptr, 0,
+            0, r.width, r.initOffset, r.finalOffset));
+        cursor->setOffset(r.offset);
+        cursor->setSpeedFactor(r.factor);
         m_cursors.insert(s.ID, cursor);
     }
+    m_document->cursors = {};
 
     // An ID stays listed when another element created a cursor under it.
-    for (const int id : std::as_const(orphans)) {
-        if (m_cursors.contains(id))
-            continue;
+    // One pass over the lists: one per left-out cursor grows with the square.
+    QSet<int32_t> gone;
+    for (const int id : std::as_const(orphans))
+        if (!m_cursors.contains(id))
+            gone.insert(id);
+    if (!gone.isEmpty())
         for (SvTraject *traject : std::as_const(m_trajects))
-            traject->removeCursorID(id);
-    }
+            traject->removeCursorIDs(gone);
     return m_cursors;
 }
 
 QMap<int, SvTrigger *> SvParser::readTriggers()
 {
-    const QDomNodeList elements = m_document.elementsByTagName(QStringLiteral("SvTrigger"));
-    for (int i = 0; i < elements.size(); ++i) {
-        const QDomElement e = elements.item(i).toElement();
-        const Shared s = sharedOf(e);
-        SvPoint position = firstOr(readPoints(e));
+    if (!m_document)
+        return m_triggers;
+    for (const TriggerRecord &r : m_document->triggers) {
+        const Shared &s = r.shared;
+        SvPoint position = r.position;
         position.ID = 0;
-
         SvTrigger *trigger = keep(std::make_unique<SvTrigger>(
             s.ID, s.customID, s.groupID, s.layer, s.name, s.active, position,
-            firstOr(readColors(e)), text(e, u"host"_s), intOf(e, u"port"_s), intOf(e, u"value"_s)));
+            colorsOf(r.colors).value(0), r.host,
+            r.port, r.value));
         m_triggers.insert(s.ID, trigger);
     }
+    m_document->triggers = {};
     return m_triggers;
-}
-
-QVector<SvPoint> SvParser::readPoints(const QDomElement &element)
-{
-    QVector<SvPoint> points;
-    forEachDescendant(element, QLatin1StringView("SvPoint"),
-                      [&](const QDomElement &e) { points.append(pointOf(e)); });
-    return points;
-}
-
-QList<SvColor> SvParser::readColors(const QDomElement &element)
-{
-    QList<SvColor> colors;
-    forEachDescendant(element, QLatin1StringView("color"), [&](const QDomElement &e) {
-        // Refused as a whole when a channel lies outside 0..255: the colour
-        // is then invalid (and Qt warns).
-        QColor color;
-        color.setRgb(intOf(e, u"r"_s), intOf(e, u"g"_s), intOf(e, u"b"_s), intOf(e, u"a"_s));
-        colors.append(SvColor{intOf(e, u"ID"_s), color});
-    });
-    return colors;
-}
-
-QList<int> SvParser::readCursorIDs(const QDomElement &element)
-{
-    QList<int> ids;
-    forEachDescendant(element, QLatin1StringView("SvCursor"),
-                      [&](const QDomElement &e) { ids.append(intOf(e, u"ID"_s)); });
-    return ids;
-}
-
-int SvParser::readShapeType(const QDomElement &element)
-{
-    return intOf(firstDescendant(element, QLatin1StringView("shape")), "type");
-}
-
-SvCircle SvParser::readCircle(const QDomElement &element)
-{
-    const QDomElement e = firstDescendant(element, QLatin1StringView("circle"));
-    return SvCircle{floatOf(e, u"radius"_s), pointOf(e)};
-}
-
-float SvParser::readFactor(const QDomElement &element)
-{
-    return floatOf(firstDescendant(element, QLatin1StringView("factor")), "coeff");
 }

@@ -3,7 +3,6 @@
 #include "SvEnv.h"
 #include "SvTypes.h"
 
-#include <QDomDocument>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -12,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-class QDomElement;
 class QIODevice;
 class SvCurve;
 class SvCursor;
@@ -20,10 +18,14 @@ class SvObject;
 class SvTraject;
 class SvTrigger;
 
-// Loads a score file into a DOM document at construction; the readers turn
-// its elements into the settings record and the four object tables. Elements
-// are found by tag name at any depth, and a child value comes from the first
-// descendant of that name, so misplaced elements still count.
+// Reads a score file in one pass at construction, keeping of each element
+// only what the readers use; the readers then turn that into the settings
+// record and the four object tables. Elements are found by tag name at any
+// depth, and a child value comes from the first descendant of that name, so
+// misplaced elements still count; only what lies inside an object element
+// nested in one of its own kind feeds the inner one alone, so that no element
+// feeds more than one object of a kind. A file nested deeper than maxDepth
+// elements, the root counted, fails like one that is not well-formed.
 //
 // Ownership: the parser owns every object its readers create, also those that
 // a later element with the same ID displaced from a table, until takeObjects
@@ -37,9 +39,11 @@ public:
     explicit SvParser(const QString &fileName);
     ~SvParser() override;
 
+    static constexpr int maxDepth = 64;
+
     void loadDocument(QIODevice *device);
     // The file was opened and parsed.
-    bool isLoaded() const { return !m_document.isNull(); }
+    bool isLoaded() const { return m_loaded; }
 
     SvEnv readEnv() const;
     QMap<int, SvCurve *> readCurves();
@@ -52,13 +56,6 @@ public:
     // Every object created so far, in creation order.
     std::vector<std::unique_ptr<SvObject>> takeObjects();
 
-    static QVector<SvPoint> readPoints(const QDomElement &element);
-    static QList<SvColor> readColors(const QDomElement &element);
-    static QList<int> readCursorIDs(const QDomElement &element);
-    static int readShapeType(const QDomElement &element);
-    static SvCircle readCircle(const QDomElement &element);
-    static float readFactor(const QDomElement &element);
-
 private:
     template <typename T>
     T *keep(std::unique_ptr<T> object);
@@ -67,6 +64,8 @@ private:
     QMap<int, SvTraject *> m_trajects;
     QMap<int, SvCursor *> m_cursors;
     QMap<int, SvTrigger *> m_triggers;
-    QDomDocument m_document;
+    struct Document;
+    std::unique_ptr<Document> m_document;
+    bool m_loaded = false;
     std::vector<std::unique_ptr<SvObject>> m_created;
 };

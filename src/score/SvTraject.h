@@ -3,6 +3,7 @@
 #include "SvObject.h"
 
 #include <QList>
+#include <QSet>
 
 // The path cursors run along: a circle or a straight segment. Knows its
 // cursors by ID only and never touches them.
@@ -62,6 +63,11 @@ public:
     void addCursorID(int32_t cursorID) { m_cursorIDs.append(cursorID); }
     // Removes every occurrence.
     void removeCursorID(int32_t cursorID) { m_cursorIDs.removeAll(cursorID); }
+    // Every occurrence of each of them, in one pass.
+    void removeCursorIDs(const QSet<int32_t> &cursorIDs)
+    {
+        m_cursorIDs.removeIf([&](int32_t id) { return cursorIDs.contains(id); });
+    }
 
 private:
     void updateLineGeometry();

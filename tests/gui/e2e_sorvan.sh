@@ -173,6 +173,46 @@ else
   kill "$pid" 2>/dev/null
 fi
 
+echo "== a file nested 300,000 deep"
+# Refused at the 65th element: the load fails at once, the view warns and
+# opens an empty score, and the file stays as it was.
+awk 'BEGIN { printf "<SvScore>\n"; for (i = 0; i < 300000; i++) printf "<a>";
+             for (i = 0; i < 300000; i++) printf "</a>"; printf "\n</SvScore>\n" }' > deep.xml
+deep_before=$(sha256sum deep.xml)
+deep_failures=$failures
+started=$(date +%s%N)
+"${preload[@]}" "$sorvan" deep.xml > deep.out 2>&1 &
+pid=$!
+rejected=""
+for _ in $(seq 1000); do
+  if grep -q "AARGH : XML loading failed !!! " deep.out 2>/dev/null; then
+    rejected=$(( ($(date +%s%N) - started) / 1000000 )); break
+  fi
+  sleep 0.005
+done
+if [ -z "$rejected" ]; then
+  fail "no load failure reported"
+elif [ "$rejected" -lt 1000 ]; then
+  pass "rejected ${rejected} ms after the start"
+else
+  fail "rejected only after ${rejected} ms"
+fi
+if id=$(wait_window "^Warning !$"); then
+  pass "the version warning"
+  keys "$id" Return
+  if id=$(wait_window "^Sorvan Viewer - [0-9]+ %$"); then
+    quit_dont_save "$id"
+  else
+    fail "no Sorvan Viewer window after the warning"
+  fi
+else
+  fail "no warning"
+fi
+wait_exit "$pid"
+[ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
+[ "$(sha256sum deep.xml)" = "$deep_before" ] && pass "file unchanged" || fail "file changed"
+if [ "$failures" -ne "$deep_failures" ]; then echo "-- deep.out"; cat deep.out; fi
+
 if [ "$failures" -ne 0 ]; then
   for f in example.out opener.out escape.out notes.out; do echo "-- $f"; cat "$f" 2>/dev/null; done
   exit 1

@@ -30,6 +30,9 @@ private slots:
     void elementsCountWhereverTheyStand();
     void failedLoads_data();
     void failedLoads();
+    void nestingLimit_data();
+    void nestingLimit();
+    void objectInsideItsOwnKind();
 
 private:
     QString fixture(const char *name) const;
@@ -446,6 +449,68 @@ void tst_SvParser::failedLoads()
     expected.version.clear();
     expected.path.clear();
     QCOMPARE(env, expected);
+}
+
+void tst_SvParser::nestingLimit_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("loads");
+
+    QTest::newRow("as deep as the writer nests") << 5 << true;
+    QTest::newRow("64, the limit") << 64 << true;
+    QTest::newRow("65") << 65 << false;
+    QTest::newRow("300,000") << 300000 << false;
+}
+
+// Elements nested depth deep, the root counted; a trigger before them. Too
+// deep a file fails as a whole, also what came before the deep part.
+void tst_SvParser::nestingLimit()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, loads);
+    const int wrappers = depth - 1;
+    const QString fileName = m_dir.filePath(QStringLiteral("deep.xml"));
+    writeText(fileName, "<SvScore><SvTrigger ID=\"5\"/>" + QByteArray("<a>").repeated(wrappers - 1)
+                            + "<SvCursor ID=\"1\"/>" + QByteArray("</a>").repeated(wrappers - 1)
+                            + "</SvScore>");
+
+    SvStdoutCapture out;
+    SvParser parser(fileName);
+    const auto triggers = parser.readTriggers();
+    const QStringList lines = out.lines();
+    QCOMPARE(parser.isLoaded(), loads);
+    QCOMPARE(triggers.contains(5), loads);
+    QCOMPARE(lines, loads ? QStringList() : QStringList{loadingFailed});
+}
+
+// What lies inside the inner object feeds it alone; the outer one goes on
+// with its own descendants after the inner one ends. Other kinds in between
+// change nothing.
+void tst_SvParser::objectInsideItsOwnKind()
+{
+    const QString fileName = m_dir.filePath(QStringLiteral("own-kind.xml"));
+    writeText(fileName,
+              "<SvScore>"
+              "<SvCurve ID=\"1\"><SvPoint ID=\"0\" x=\"1\"/>"
+              "<SvTrigger ID=\"4\"><SvCurve ID=\"2\"><SvPoint ID=\"5\" x=\"2\"/></SvCurve></SvTrigger>"
+              "<SvPoint ID=\"1\" x=\"3\"/></SvCurve>"
+              "<SvTraject ID=\"0\"><SvCursor ID=\"0\" parentID=\"0\"/>"
+              "<SvTraject ID=\"1\"><SvCursor ID=\"1\" parentID=\"0\"/></SvTraject>"
+              "<SvCursor ID=\"2\" parentID=\"0\"/></SvTraject>"
+              "</SvScore>");
+
+    SvParser parser(fileName);
+    const auto curves = parser.readCurves();
+    const auto trajects = parser.readTrajects();
+    const auto cursors = parser.readCursors();
+    const auto triggers = parser.readTriggers();
+    QCOMPARE(curves.value(1)->points(), (QVector<SvPoint>{svPt(1, 0), SvPoint{1, 3, 0, 0}}));
+    QCOMPARE(curves.value(2)->points(), (QVector<SvPoint>{SvPoint{5, 2, 0, 0}}));
+    // The trigger takes the point of the curve inside it.
+    QCOMPARE(triggers.value(4)->position(), svPt(2, 0));
+    QCOMPARE(trajects.value(0)->cursorIDs(), (QList<int32_t>{0, 2}));
+    QCOMPARE(trajects.value(1)->cursorIDs(), QList<int32_t>{1});
+    QCOMPARE(cursors.keys(), (QList<int>{0, 1, 2}));
 }
 
 QTEST_GUILESS_MAIN(tst_SvParser)
