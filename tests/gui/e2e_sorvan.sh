@@ -174,37 +174,38 @@ else
 fi
 
 # The offscreen platform makes a GL context when a display is at hand, but
-# cannot compose a QOpenGLWidget: the program refuses before its first view.
-for display in set unset; do
-  echo "== offscreen platform, DISPLAY $display"
-  unset_display=()
-  [ "$display" = unset ] && unset_display=(-u DISPLAY)
-  env "${unset_display[@]}" QT_QPA_PLATFORM=offscreen "${preload[@]}" "$sorvan" loop.xml \
-    > offscreen.out 2> offscreen.err &
+# cannot compose a QOpenGLWidget; xcb without its GL integration makes no
+# context. The program refuses before its first view, in one line.
+cases=("offscreen, DISPLAY set|QT_QPA_PLATFORM=offscreen"
+       "offscreen, DISPLAY unset|-u DISPLAY QT_QPA_PLATFORM=offscreen"
+       "xcb without OpenGL|QT_XCB_GL_INTEGRATION=none")
+for c in "${cases[@]}"; do
+  echo "== ${c%%|*}"
+  read -r -a environment <<< "${c#*|}"
+  env "${environment[@]}" "${preload[@]}" "$sorvan" loop.xml > refused.out 2> refused.err &
   pid=$!
   wait_exit "$pid" 60
   [ "$code" = 1 ] && pass "exit 1" || fail "exit $code"
-  if [ "$(wc -l < offscreen.err)" = 1 ] && grep -q "needs a display with OpenGL.*xvfb-run" offscreen.err; then
-    pass "one line on standard error: $(cat offscreen.err)"
+  if [ "$(wc -l < refused.err)" = 1 ] && grep -q "needs a display with OpenGL.*xvfb-run" refused.err; then
+    pass "one line on standard error: $(cat refused.err)"
   else
-    fail "standard error: $(cat offscreen.err)"
+    fail "standard error: $(cat refused.err)"
   fi
-  # A run that makes no view needs no display: it does not end with the line.
-  env "${unset_display[@]}" QT_QPA_PLATFORM=offscreen "${preload[@]}" "$sorvan" notes.txt \
-    > offscreen-notes.out 2> offscreen-notes.err &
+  # A run that makes no view needs no OpenGL: it goes on without the line.
+  env "${environment[@]}" "${preload[@]}" "$sorvan" notes.txt > noview.out 2> noview.err &
   pid=$!
   sleep 3
-  if [ -d "/proc/$pid" ] && ! grep -q "needs a display" offscreen-notes.err; then
+  if [ -d "/proc/$pid" ] && ! grep -q "needs a display" noview.err; then
     pass "no view: still running, no refusal"
   else
-    fail "no view: ended or refused: $(cat offscreen-notes.err)"
+    fail "no view: ended or refused: $(cat noview.err)"
   fi
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
 done
 
 if [ "$failures" -ne 0 ]; then
-  for f in example.out opener.out escape.out notes.out offscreen.err offscreen-notes.err; do echo "-- $f"; cat "$f" 2>/dev/null; done
+  for f in example.out opener.out escape.out notes.out refused.err noview.err; do echo "-- $f"; cat "$f" 2>/dev/null; done
   exit 1
 fi
 exit 0
