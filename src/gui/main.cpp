@@ -8,27 +8,30 @@
 #include <QStyleFactory>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
+enum class ViewCheck { NotYet, Passed, Refused };
+ViewCheck viewCheck = ViewCheck::NotYet;
+
 // Checked once, just before the first view is made: runs that make no view
 // (the opener cancelled, no ".xml" argument) need no display and keep their
-// exit status. Without this the first frame crashes inside Qt.
-void requireGLDisplay()
+// exit status. Elsewhere the first frame of a view would crash inside Qt.
+bool viewsCanBeShown()
 {
-    static bool checked = false;
-    if (checked)
-        return;
-    checked = true;
-    if (SvGLPlatform::canHostGLWidget())
-        return;
-    std::fputs("Sorvan needs a display with OpenGL: on a machine without one, run it under xvfb-run "
-               "(xvfb-run -a sorvan SCORE.xml) with QT_QPA_PLATFORM unset or set to xcb\n",
-               stderr);
-    // No view and no playback thread exist yet.
-    std::exit(1);
+    if (viewCheck == ViewCheck::NotYet) {
+        viewCheck = SvGLPlatform::canHostGLWidget() ? ViewCheck::Passed : ViewCheck::Refused;
+        if (viewCheck == ViewCheck::Refused) {
+            std::fputs("Sorvan needs a display with OpenGL: on a machine without one, run it under "
+                       "xvfb-run (xvfb-run -a sorvan SCORE.xml) with QT_QPA_PLATFORM unset or set "
+                       "to xcb\n",
+                       stderr);
+            // Ends the event loop when it runs; before it, main returns 1.
+            QCoreApplication::exit(1);
+        }
+    }
+    return viewCheck == ViewCheck::Passed;
 }
 
 } // namespace
@@ -45,7 +48,8 @@ int main(int argc, char **argv)
     auto window = std::make_unique<SvView>(
         [](SvViewHost *mainWindow, const QString &name, int length, int height,
            bool useGivenBounds) -> SvScoreViewApi * {
-            requireGLDisplay();
+            if (!viewsCanBeShown())
+                return nullptr;
             return new SvGLScore(nullptr, mainWindow, name, length, height, useGivenBounds);
         },
         prompts);
@@ -54,6 +58,8 @@ int main(int argc, char **argv)
     SvStartup startup(*window, prompts);
     if (const std::optional<int> early = startup.run(QCoreApplication::arguments()))
         code = *early;
+    else if (viewCheck == ViewCheck::Refused)
+        code = 1;
     else
         code = QApplication::exec();
 
