@@ -204,6 +204,36 @@ for c in "${cases[@]}"; do
   wait "$pid" 2>/dev/null
 done
 
+echo "== xcb without OpenGL: a new score from the empty window"
+QT_XCB_GL_INTEGRATION=none "${preload[@]}" "$sorvan" notes.txt > noview.out 2> noview.err &
+pid=$!
+id=""
+for _ in $(seq 200); do
+  id=$( (xdotool search --onlyvisible --pid "$pid"; \
+         xdotool search --onlyvisible --classname "$(basename "$sorvan")") 2>/dev/null | head -n 1)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+if [ -n "$id" ]; then
+  keys "$id" ctrl+n
+  if dialog=$(wait_window "^New Score Settings$"); then
+    keys "$dialog" Return
+    wait_exit "$pid" 30
+    [ "$code" = 1 ] && pass "exit 1" || fail "exit $code"
+    if [ "$(wc -l < noview.err)" = 1 ] && grep -q "needs a display with OpenGL" noview.err; then
+      pass "one line on standard error"
+    else
+      fail "standard error: $(cat noview.err)"
+    fi
+  else
+    fail "no New Score Settings dialog"
+  fi
+else
+  fail "no window"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
 if [ "$failures" -ne 0 ]; then
   for f in example.out opener.out escape.out notes.out refused.err noview.err; do echo "-- $f"; cat "$f" 2>/dev/null; done
   exit 1
