@@ -98,6 +98,10 @@ for _ in $(seq 200); do
   [ "$state" = Z ] && break
   sleep 0.1
 done
+if [ -d "/proc/$pid" ] && [ "$state" != Z ]; then
+  kill "$pid" 2>/dev/null
+  fail "still running 20 s after Ctrl+Q"
+fi
 if wait "$pid"; then pass "exit 0"; else fail "exit $?"; fi
 sleep 0.5
 kill "$receiver" 2>/dev/null
