@@ -32,26 +32,28 @@ export CTEST_OUTPUT_ON_FAILURE=1
 # themselves (scripts/run-gl-test.sh).
 export QT_QPA_PLATFORM=offscreen
 
+# Every option the suite relies on is given, whatever an earlier configure
+# of the same build directory (the README's run command) left in its cache.
 build() {
   local dir=$1; shift
-  cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVAN_WERROR=ON "$@" >/dev/null
   cmake --build "$root/$dir" -j "$jobs"
 }
 
 echo "== build"
-build build
+build build -DSORVAN_BENCH=ON -DSORVAN_SANITIZE=OFF -DSORVAN_TSAN=OFF
 echo "== tests"
 ctest --test-dir "$root/build" -j "$jobs" --timeout 300
 
 echo "== build (address and undefined-behaviour sanitizers)"
-build build-asan -DSORVAN_SANITIZE=ON -DSORVAN_BENCH=OFF
+build build-asan -DSORVAN_SANITIZE=ON -DSORVAN_TSAN=OFF -DSORVAN_BENCH=OFF
 echo "== tests (address and undefined-behaviour sanitizers)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" -j "$jobs" --timeout 600
 
 echo "== build (thread sanitizer, scheduler tests)"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSORVAN_TSAN=ON -DSORVAN_BENCH=OFF >/dev/null
+  -DSORVAN_TSAN=ON -DSORVAN_SANITIZE=OFF -DSORVAN_BENCH=OFF -DSORVAN_WERROR=ON >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target sv_scheduler_tests
 echo "== tests (thread sanitizer, scheduler tests)"
 ctest --test-dir "$root/build-tsan" -L scheduler -j "$jobs" --timeout 600

@@ -34,6 +34,7 @@ class SvTabs;
 // Builds the view of one score: a file when the name contains ".xml",
 // otherwise a new score of that name and size. The view is its own page
 // widget (deleting the widget deletes the view) and has no parent yet.
+// Null where no view can be shown (no display with OpenGL).
 using SvViewFactory = std::function<SvScoreViewApi *(SvViewHost *mainWindow, const QString &name,
                                                      int length, int height, bool useGivenBounds)>;
 
@@ -61,7 +62,8 @@ public:
     SvPrompts &prompts() override { return m_prompts; }
 
     void setFileToOpen(const QString &path) { fileToOpen = path; }
-    void addScore(const QString &name, bool isNew);
+    // False, and nothing opened, when the factory made no view.
+    bool addScore(const QString &name, bool isNew);
 
     // Never shown; nothing calls them.
     void setCPUlight(bool on);

@@ -40,9 +40,11 @@ QLineEdit *field(const QString &name)
 
 } // namespace
 
-void SvView::addScore(const QString &name, bool isNew)
+bool SvView::addScore(const QString &name, bool isNew)
 {
     SvScoreViewApi *view = m_factory(this, name, newScoreLength, newScoreHeight, isNew);
+    if (!view)
+        return false;
     scoreViews.append(view);
     tabs->addTab(view->widget(), QStringLiteral("tempName"));
     noScoreOpen = false;
@@ -50,6 +52,7 @@ void SvView::addScore(const QString &name, bool isNew)
     view->fitWorkspace();
     tabs->setTabText(currentIndex, tabText(view->score()->env()));
     ++scoreCount;
+    return true;
 }
 
 void SvView::openFromFile()
@@ -131,7 +134,8 @@ void SvView::newScore()
     QString name = newScoreName;
     if (name.size() < 2)
         name = QStringLiteral("NewScore%1").arg(++newScoreCounter);
-    addScore(name, true);
+    if (!addScore(name, true))
+        return;
 
     SvScoreViewApi *view = scoreViews.last();
     SvEnv env = view->score()->env();

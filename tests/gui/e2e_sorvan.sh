@@ -213,8 +213,69 @@ wait_exit "$pid"
 [ "$(sha256sum deep.xml)" = "$deep_before" ] && pass "file unchanged" || fail "file changed"
 if [ "$failures" -ne "$deep_failures" ]; then echo "-- deep.out"; cat deep.out; fi
 
+# The offscreen platform makes a GL context when a display is at hand, but
+# cannot compose a QOpenGLWidget; xcb without its GL integration makes no
+# context. The program refuses before its first view, in one line.
+cases=("offscreen, DISPLAY set|QT_QPA_PLATFORM=offscreen"
+       "offscreen, DISPLAY unset|-u DISPLAY QT_QPA_PLATFORM=offscreen"
+       "xcb without OpenGL|QT_XCB_GL_INTEGRATION=none")
+for c in "${cases[@]}"; do
+  echo "== ${c%%|*}"
+  read -r -a environment <<< "${c#*|}"
+  env "${environment[@]}" "${preload[@]}" "$sorvan" loop.xml > refused.out 2> refused.err &
+  pid=$!
+  wait_exit "$pid" 60
+  [ "$code" = 1 ] && pass "exit 1" || fail "exit $code"
+  if [ "$(wc -l < refused.err)" = 1 ] && grep -q "needs a display with OpenGL.*xvfb-run" refused.err; then
+    pass "one line on standard error: $(cat refused.err)"
+  else
+    fail "standard error: $(cat refused.err)"
+  fi
+  # A run that makes no view needs no OpenGL: it goes on without the line.
+  env "${environment[@]}" "${preload[@]}" "$sorvan" notes.txt > noview.out 2> noview.err &
+  pid=$!
+  sleep 3
+  if [ -d "/proc/$pid" ] && ! grep -q "needs a display" noview.err; then
+    pass "no view: still running, no refusal"
+  else
+    fail "no view: ended or refused: $(cat noview.err)"
+  fi
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+done
+
+echo "== xcb without OpenGL: a new score from the empty window"
+QT_XCB_GL_INTEGRATION=none "${preload[@]}" "$sorvan" notes.txt > noview.out 2> noview.err &
+pid=$!
+id=""
+for _ in $(seq 200); do
+  id=$( (xdotool search --onlyvisible --pid "$pid"; \
+         xdotool search --onlyvisible --classname "$(basename "$sorvan")") 2>/dev/null | head -n 1)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+if [ -n "$id" ]; then
+  keys "$id" ctrl+n
+  if dialog=$(wait_window "^New Score Settings$"); then
+    keys "$dialog" Return
+    wait_exit "$pid" 30
+    [ "$code" = 1 ] && pass "exit 1" || fail "exit $code"
+    if [ "$(wc -l < noview.err)" = 1 ] && grep -q "needs a display with OpenGL" noview.err; then
+      pass "one line on standard error"
+    else
+      fail "standard error: $(cat noview.err)"
+    fi
+  else
+    fail "no New Score Settings dialog"
+  fi
+else
+  fail "no window"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
 if [ "$failures" -ne 0 ]; then
-  for f in example.out opener.out escape.out notes.out; do echo "-- $f"; cat "$f" 2>/dev/null; done
+  for f in example.out opener.out escape.out notes.out refused.err noview.err; do echo "-- $f"; cat "$f" 2>/dev/null; done
   exit 1
 fi
 exit 0

@@ -29,6 +29,7 @@ private slots:
     void openerStart_data();
     void openerStart();
     void openFromFile();
+    void noViewMade();
     void newScoreDialog();
     void newScoreFields_data();
     void newScoreFields();
@@ -260,6 +261,30 @@ void tst_SvViewLife::openFromFile()
     QCOMPARE(f.window->tabWidget()->tabText(1), QStringLiteral("[20x12] b"));
     QCOMPARE(f.prompts.log.last(),
              QStringLiteral("files:Select one or more files to open|.|XML Files (*.xml)"));
+    checkInvariants(f);
+}
+
+// Where views cannot be shown the factory makes none: every way of opening a
+// score then opens nothing and leaves the window consistent.
+void tst_SvViewLife::noViewMade()
+{
+    SvShellFixture f;
+    int asked = 0;
+    f.window = std::make_unique<SvView>(
+        [&asked](SvViewHost *, const QString &, int, int, bool) -> SvScoreViewApi * {
+            ++asked;
+            return nullptr;
+        },
+        f.prompts);
+    QVERIFY(!f.window->addScore(scoreFile("a.xml"), false));
+    SvStartup startup(*f.window, f.prompts);
+    QCOMPARE(startup.run({QStringLiteral("sorvan"), scoreFile("b.xml"), scoreFile("c.xml")}), std::nullopt);
+    f.newScore(QStringLiteral("fresh"));
+    f.prompts.fileAnswers << QStringList{scoreFile("d.xml")};
+    f.action(QStringLiteral("&Open Score"))->trigger();
+    QCOMPARE(asked, 5);
+    QCOMPARE(f.window->openCount(), 0);
+    QVERIFY(f.window->noScore());
     checkInvariants(f);
 }
 

@@ -1,5 +1,6 @@
 #include "SvCursor.h"
 #include "SvEnv.h"
+#include "SvGLPlatform.h"
 #include "SvGLScore.h"
 #include "SvQuietViewHost.h"
 #include "SvRecordingSink.h"
@@ -94,6 +95,7 @@ private:
     };
 
 private slots:
+    void platformHostsViews();
     void pixelProbes_data();
     void pixelProbes();
     void framesWithTextsAreIdentical_data();
@@ -102,6 +104,11 @@ private slots:
     void zeroWorkspace();
     void smoothingFollowsTheWant();
 };
+
+void tst_SvGLScoreGL::platformHostsViews()
+{
+    QVERIFY(SvGLPlatform::canHostGLWidget());
+}
 
 void tst_SvGLScoreGL::pixelProbes_data()
 {
