@@ -172,7 +172,9 @@ private:
     void setAllTriggerLocks(bool value);
     bool stateMatchesScore() const;
     void cacheWorkObjects();
-    void moveCursor(int i, SvCursor *cursor);
+    // True when a repeating cursor wrapped around a whole circle: its
+    // trigger sides are then left as the step before recorded them.
+    bool moveCursor(int i, SvCursor *cursor);
     void stepCursorForward(SvCursor *cursor);
     void stepCursorBackward(SvCursor *cursor);
     Bar barOf(const SvCursor *cursor) const;

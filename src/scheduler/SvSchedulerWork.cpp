@@ -47,14 +47,13 @@ SvStepMessages SvScheduler::runObjectWork(float lastStepDuration)
             SvCursor *cursor = m_score->cursor(m_cursorIDs[i]);
             if (!cursor)
                 continue;
-            if (moveCursors)
-                moveCursor(i, cursor);
+            const bool seamWrap = moveCursors && moveCursor(i, cursor);
             if (!oscOutMode)
                 continue;
 
             const bool tested = cursor->isPlayFinished() || !m_endReached[i];
             const Bar bar = barOf(cursor);
-            if (tested)
+            if (tested && !seamWrap)
                 checkTriggers(i, cursor, bar);
 
             const float advance = tempoMagnitude * m_workStepDuration * cursor->speedFactor();
@@ -139,11 +138,11 @@ void SvScheduler::stepCursorBackward(SvCursor *cursor)
     cursor->setOffset(float(double(cursor->offset()) - distance));
 }
 
-void SvScheduler::moveCursor(int i, SvCursor *cursor)
+bool SvScheduler::moveCursor(int i, SvCursor *cursor)
 {
     const SvTraject *traject = cursor->parentTraject();
     if (!traject)
-        return;
+        return false;
     const float initOffset = cursor->initOffset();
     const float finalOffset = cursor->finalOffset();
     const bool forward = cursor->isForward();
@@ -166,6 +165,7 @@ void SvScheduler::moveCursor(int i, SvCursor *cursor)
     if (m_workTempo < 0.0f)
         dir = !dir;
 
+    bool wrapped = false;
     switch (mode) {
     case SingleMode:
         if (dir) {
@@ -188,12 +188,14 @@ void SvScheduler::moveCursor(int i, SvCursor *cursor)
             if (atHi) {
                 cursor->setOffset(lo);
                 setAllTriggerLocks(true);
+                wrapped = true;
             }
         } else {
             stepCursorBackward(cursor);
             if (atLo) {
                 cursor->setOffset(hi);
                 setAllTriggerLocks(true);
+                wrapped = true;
             }
         }
         break;
@@ -217,12 +219,19 @@ void SvScheduler::moveCursor(int i, SvCursor *cursor)
     }
 
     // A repeating cursor on a circle runs on past its bound until it wraps.
-    if (mode == RepeatMode && traject->shapeType() == CircleShape)
-        return;
+    if (mode == RepeatMode && traject->shapeType() == CircleShape) {
+        // Around a whole circle both bounds are one point: the step before
+        // the wrap already crossed what lies there, and the wrap only moves
+        // the cursor back by its overshoot. Offsets are stored with six
+        // digits, hence the tolerance.
+        return wrapped
+               && std::fabs(double(hi) - double(lo) - double(length)) <= 1e-5 * double(length);
+    }
     if (cursor->offset() < lo)
         cursor->setOffset(lo);
     if (cursor->offset() > hi)
         cursor->setOffset(hi);
+    return false;
 }
 
 SvScheduler::Bar SvScheduler::barOf(const SvCursor *cursor) const
