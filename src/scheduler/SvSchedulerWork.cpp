@@ -124,18 +124,37 @@ void SvScheduler::cacheWorkObjects()
     }
 }
 
+void SvScheduler::dropCachesLocked()
+{
+    m_workTriggers = WorkTriggers();
+    m_workCurves = {};
+}
+
+bool SvScheduler::cachesHold(const void *object) const
+{
+    for (const SvTrigger *trigger : m_workTriggers.objects) {
+        if (trigger == object)
+            return true;
+    }
+    for (const WorkCurve &work : m_workCurves) {
+        if (work.curve == object)
+            return true;
+    }
+    return false;
+}
+
 void SvScheduler::stepCursorForward(SvCursor *cursor)
 {
     const double distance = 0.001 * double(m_workStepDuration) * double(cursor->speedFactor())
                             * double(std::fabs(m_workTempo));
-    cursor->setOffset(float(double(cursor->offset()) + distance));
+    cursor->setPlaybackOffset(float(double(cursor->offset()) + distance));
 }
 
 void SvScheduler::stepCursorBackward(SvCursor *cursor)
 {
     const double distance = 0.001 * double(m_workStepDuration) * double(cursor->speedFactor())
                             * double(std::fabs(m_workTempo));
-    cursor->setOffset(float(double(cursor->offset()) - distance));
+    cursor->setPlaybackOffset(float(double(cursor->offset()) - distance));
 }
 
 bool SvScheduler::moveCursor(int i, SvCursor *cursor)
@@ -171,13 +190,13 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
         if (dir) {
             stepCursorForward(cursor);
             if (atHi) {
-                cursor->setOffset(hi);
+                cursor->setPlaybackOffset(hi);
                 m_endReached[i] = true;
             }
         } else {
             stepCursorBackward(cursor);
             if (atLo) {
-                cursor->setOffset(lo);
+                cursor->setPlaybackOffset(lo);
                 m_endReached[i] = true;
             }
         }
@@ -186,14 +205,14 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
         if (dir) {
             stepCursorForward(cursor);
             if (atHi) {
-                cursor->setOffset(lo);
+                cursor->setPlaybackOffset(lo);
                 setAllTriggerLocks(true);
                 wrapped = true;
             }
         } else {
             stepCursorBackward(cursor);
             if (atLo) {
-                cursor->setOffset(hi);
+                cursor->setPlaybackOffset(hi);
                 setAllTriggerLocks(true);
                 wrapped = true;
             }
@@ -203,13 +222,13 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
         if (dir) {
             stepCursorForward(cursor);
             if (atHi) {
-                cursor->setOffset(hi);
+                cursor->setPlaybackOffset(hi);
                 m_movingForward[i] = m_workTempo < 0.0f;
             }
         } else {
             stepCursorBackward(cursor);
             if (atLo) {
-                cursor->setOffset(lo);
+                cursor->setPlaybackOffset(lo);
                 m_movingForward[i] = m_workTempo >= 0.0f;
             }
         }
@@ -228,9 +247,9 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
                && std::fabs(double(hi) - double(lo) - double(length)) <= 1e-5 * double(length);
     }
     if (cursor->offset() < lo)
-        cursor->setOffset(lo);
+        cursor->setPlaybackOffset(lo);
     if (cursor->offset() > hi)
-        cursor->setOffset(hi);
+        cursor->setPlaybackOffset(hi);
     return false;
 }
 
