@@ -342,6 +342,14 @@ void SvScheduler::appendCurveState()
         resizeTo(row, m_nbCurves, 0.0f);
 }
 
+void SvScheduler::mergeAdditions()
+{
+    if (m_newTriggerPending.exchange(false, relaxed))
+        appendTriggerState();
+    if (m_newCurvePending.exchange(false, relaxed))
+        appendCurveState();
+}
+
 SvScheduler::RunSettings SvScheduler::runSettings()
 {
     std::lock_guard lock(m_mutex);
@@ -429,10 +437,7 @@ void SvScheduler::run()
 
         flushMessages(messages);
 
-        if (m_newTriggerPending.exchange(false, relaxed))
-            appendTriggerState();
-        if (m_newCurvePending.exchange(false, relaxed))
-            appendCurveState();
+        mergeAdditions();
 
         const int64_t t2 = clock.elapsed();
         const int64_t d = t2 - t0;

@@ -192,6 +192,9 @@ private:
     // Playback thread.
     void appendTriggerState();
     void appendCurveState();
+    // What the loop does after a step's sending: takes in the additions
+    // flagged meanwhile.
+    void mergeAdditions();
     // What a run reads of the score's settings, taken under the lock. Its
     // texts are converted there, so nothing in it shares data with the
     // score's record, which the GUI thread may change right after.

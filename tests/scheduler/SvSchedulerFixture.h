@@ -94,6 +94,7 @@ public:
     // The merges the loop runs after a step.
     static void appendTriggerState(SvScheduler &s) { s.appendTriggerState(); }
     static void appendCurveState(SvScheduler &s) { s.appendCurveState(); }
+    static void mergeAdditions(SvScheduler &s) { s.mergeAdditions(); }
 
     // The senders, with the run's addresses as run() makes them.
     static void setAddresses(SvScheduler &s, const QByteArray &triggers, const QByteArray &curves)
