@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <utility>
 
 namespace {
@@ -40,9 +42,12 @@ SvStepMessages SvScheduler::runObjectWork(float lastStepDuration)
     const bool oscOutMode = m_oscOutMode.load(relaxed);
 
     if (m_score) {
-        if (oscOutMode)
+        // The score changes only under the lock, and every change moves its
+        // revision: the caches stand until it moves.
+        if (oscOutMode && (!m_cachesValid || m_cacheRevision != m_score->revision()))
             cacheWorkObjects();
         const float tempoMagnitude = std::fabs(m_workTempo);
+        m_classFired.assign(m_scanClasses.size(), 0);
         for (int i = 0; i < m_nbCursors; ++i) {
             SvCursor *cursor = m_score->cursor(m_cursorIDs[i]);
             if (!cursor)
@@ -56,19 +61,25 @@ SvStepMessages SvScheduler::runObjectWork(float lastStepDuration)
             if (tested && !seamWrap)
                 checkTriggers(i, cursor, bar);
 
+            // Every usable curve's clock advances, whatever the layer or
+            // activity; one clock stands for a whole class.
             const float advance = tempoMagnitude * m_workStepDuration * cursor->speedFactor();
-            float *clocks = m_scanElapsed[i].data();
-            for (int j = 0; j < m_nbCurves; ++j) {
-                const WorkCurve &work = m_workCurves[size_t(j)];
-                if (!work.curve)
+            bool fired = false;
+            for (size_t c = 0; c < m_scanClasses.size(); ++c) {
+                ScanClass &scanClass = m_scanClasses[c];
+                m_classFired[c] = 0;
+                if (scanClass.period < 0.0f || scanClass.curves.empty())
                     continue;
-                clocks[j] = clocks[j] + advance;
-                if (clocks[j] >= work.period) {
-                    clocks[j] = 0.0f;
-                    if (tested)
-                        checkCurve(i, j, cursor, bar, work.curve, work.period);
+                float &clock = scanClass.clocks[size_t(i)];
+                clock = clock + advance;
+                if (clock >= scanClass.period) {
+                    clock = 0.0f;
+                    m_classFired[c] = 1;
+                    fired = true;
                 }
             }
+            if (fired && tested)
+                scanCurves(i, cursor, bar, tested);
             m_endReached[i] = false;
         }
     }
@@ -84,36 +95,202 @@ SvStepMessages SvScheduler::runObjectWork(float lastStepDuration)
     return messages;
 }
 
+void SvScheduler::Grid::build(const std::vector<int32_t> &members, const std::vector<float> &xs,
+                              const std::vector<float> &ys)
+{
+    all = members;
+    always.clear();
+    items.clear();
+    start.clear();
+    double xmin = std::numeric_limits<double>::infinity();
+    double ymin = xmin;
+    double xmax = -xmin;
+    double ymax = -xmin;
+    size_t finite = 0;
+    for (int32_t m : members) {
+        const double x = xs[size_t(m)];
+        const double y = ys[size_t(m)];
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        ++finite;
+        xmin = std::min(xmin, x);
+        xmax = std::max(xmax, x);
+        ymin = std::min(ymin, y);
+        ymax = std::max(ymax, y);
+    }
+    if (finite == 0) {
+        cols = rows = 0;
+        always = members;
+        return;
+    }
+    // About two items a cell, never more cells than a few per item.
+    const double width = std::max(xmax - xmin, 1e-6);
+    const double height = std::max(ymax - ymin, 1e-6);
+    const double n = double(finite);
+    cell = std::max({std::sqrt(width * height * 2.0 / n), std::max(width, height) / (2.0 * n + 1.0),
+                     1e-9});
+    x0 = xmin;
+    y0 = ymin;
+    cols = int32_t(std::min(width / cell, 4.0 * n)) + 1;
+    rows = int32_t(std::min(height / cell, 4.0 * n)) + 1;
+    auto cellOf = [&](double v, double origin, int32_t count) {
+        return std::clamp(int32_t(std::floor((v - origin) / cell)), int32_t(0), count - 1);
+    };
+    std::vector<int32_t> cellIndex(members.size(), -1);
+    start.assign(size_t(cols) * size_t(rows) + 1, 0);
+    for (size_t k = 0; k < members.size(); ++k) {
+        const double x = xs[size_t(members[k])];
+        const double y = ys[size_t(members[k])];
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            always.push_back(members[k]);
+            continue;
+        }
+        cellIndex[k] = cellOf(y, y0, rows) * cols + cellOf(x, x0, cols);
+        ++start[size_t(cellIndex[k]) + 1];
+    }
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    items.resize(finite);
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    for (size_t k = 0; k < members.size(); ++k) {
+        if (cellIndex[k] >= 0)
+            items[size_t(fill[size_t(cellIndex[k])]++)] = members[k];
+    }
+}
+
+namespace {
+
+// A cell coordinate for v, clamped so that the conversion stays defined.
+int32_t cellCoordinate(double v, double origin, double cell, int32_t count)
+{
+    const double c = std::floor((v - origin) / cell);
+    if (!(c >= 0.0))
+        return c < 0.0 ? -1 : count;
+    return c >= double(count) ? count : int32_t(c);
+}
+
+} // namespace
+
+template<typename Visit>
+void SvScheduler::Grid::box(double xmin, double xmax, double ymin, double ymax, Visit &&visit) const
+{
+    if (cols == 0)
+        return;
+    const int32_t c0 = std::max(cellCoordinate(xmin, x0, cell, cols), 0);
+    const int32_t c1 = std::min(cellCoordinate(xmax, x0, cell, cols), cols - 1);
+    const int32_t r0 = std::max(cellCoordinate(ymin, y0, cell, rows), 0);
+    const int32_t r1 = std::min(cellCoordinate(ymax, y0, cell, rows), rows - 1);
+    for (int32_t r = r0; r <= r1; ++r) {
+        for (int32_t c = c0; c <= c1; ++c) {
+            const size_t index = size_t(r) * size_t(cols) + size_t(c);
+            for (int32_t k = start[index]; k < start[index + 1]; ++k)
+                visit(items[size_t(k)]);
+        }
+    }
+}
+
+template<typename Visit>
+void SvScheduler::Grid::band(double px, double py, double bx, double by, double h,
+                             Visit &&visit) const
+{
+    if (cols == 0)
+        return;
+    // Far beyond the rounding of the single-precision test, which grows
+    // with the distances involved.
+    const double margin = 1e-5 * (std::fabs(px) + std::fabs(py) + std::fabs(x0) + std::fabs(y0)
+                                  + double(cols + rows) * cell + h)
+                          + 1e-9;
+    const double half = h + margin;
+    const bool byColumns = std::fabs(by) >= std::fabs(bx);
+    const double along = byColumns ? by : bx; // the larger component
+    const double other = byColumns ? bx : by;
+    if (along == 0.0) {
+        box(-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+            visit);
+        return;
+    }
+    const double p = byColumns ? px : py;   // the coordinate walked cell by cell
+    const double q = byColumns ? py : px;   // the one solved for
+    const double origin = byColumns ? x0 : y0;
+    const double qOrigin = byColumns ? y0 : x0;
+    const int32_t count = byColumns ? cols : rows;
+    const int32_t qCount = byColumns ? rows : cols;
+    for (int32_t a = 0; a < count; ++a) {
+        const double lo = origin + double(a) * cell;
+        const double hi = lo + cell;
+        // other (w - p) + along (v - q) = t, |t| <= half: v = q + (t - other (w - p)) / along.
+        const double v1 = (-half - other * (lo - p)) / along;
+        const double v2 = (half - other * (lo - p)) / along;
+        const double v3 = (-half - other * (hi - p)) / along;
+        const double v4 = (half - other * (hi - p)) / along;
+        const double vmin = q + std::min({v1, v2, v3, v4});
+        const double vmax = q + std::max({v1, v2, v3, v4});
+        const int32_t b0 = std::max(cellCoordinate(vmin, qOrigin, cell, qCount), 0);
+        const int32_t b1 = std::min(cellCoordinate(vmax, qOrigin, cell, qCount), qCount - 1);
+        for (int32_t b = b0; b <= b1; ++b) {
+            const size_t index = byColumns ? size_t(b) * size_t(cols) + size_t(a)
+                                           : size_t(a) * size_t(cols) + size_t(b);
+            for (int32_t k = start[index]; k < start[index + 1]; ++k)
+                visit(items[size_t(k)]);
+        }
+    }
+}
+
 void SvScheduler::cacheWorkObjects()
 {
-    // The score cannot change while the lock is held, so one lookup per
-    // object and step serves every cursor.
+    m_cacheRevision = m_score->revision();
     WorkTriggers &work = m_workTriggers;
     work.objects.assign(size_t(m_nbTriggers), nullptr);
     work.position.clear();
     work.x.clear();
     work.y.clear();
-    work.layer.clear();
-    work.oneLayer = true;
+    work.layers.clear();
+    // The snapshot and the table both ascend: one walk finds every object.
+    const QMap<int32_t, SvTrigger *> &table = m_score->triggerTable();
+    auto it = table.constBegin();
+    std::unordered_map<int32_t, std::vector<int32_t>> layerColumns;
     for (int k = 0; k < m_nbTriggers; ++k) {
-        const SvTrigger *trigger = m_score->trigger(m_triggerIDs[k]);
+        const int32_t id = m_triggerIDs[k];
+        while (it != table.constEnd() && it.key() < id)
+            ++it;
+        if (it == table.constEnd() || it.key() != id)
+            continue;
+        const SvTrigger *trigger = it.value();
         if (!trigger || !trigger->isActive())
             continue;
         const SvPoint position = trigger->position();
-        if (work.position.empty())
-            work.commonLayer = trigger->layer();
-        else if (trigger->layer() != work.commonLayer)
-            work.oneLayer = false;
         work.objects[size_t(k)] = trigger;
+        layerColumns[trigger->layer()].push_back(int32_t(work.position.size()));
         work.position.push_back(k);
         work.x.push_back(position.x);
         work.y.push_back(position.y);
-        work.layer.push_back(trigger->layer());
     }
+    for (auto &[layer, columns] : layerColumns)
+        work.layers[layer].build(columns, work.x, work.y);
 
+    cacheWorkCurves();
+    assignScanClasses();
+    m_cachesValid = true;
+}
+
+void SvScheduler::cacheWorkCurves()
+{
     m_workCurves.assign(size_t(m_nbCurves), WorkCurve());
+    m_curveLayers.clear();
+    std::vector<float> xs(size_t(m_nbCurves), 0.0f);
+    std::vector<float> ys(size_t(m_nbCurves), 0.0f);
+    std::unordered_map<int32_t, std::vector<int32_t>> layerCurves;
+    std::unordered_map<int32_t, double> reach;
+    const QMap<int32_t, SvCurve *> &table = m_score->curveTable();
+    auto it = table.constBegin();
     for (int j = 0; j < m_nbCurves; ++j) {
-        SvCurve *curve = m_score->curve(m_curveIDs[j]);
+        const int32_t id = m_curveIDs[j];
+        while (it != table.constEnd() && it.key() < id)
+            ++it;
+        if (it == table.constEnd() || it.key() != id)
+            continue;
+        SvCurve *curve = it.value();
         // A curve of fewer than two points has no extent to scan.
         if (!curve || curve->points().size() < 2)
             continue;
@@ -121,6 +298,63 @@ void SvScheduler::cacheWorkObjects()
         // every step and never advance a circles walk.
         const float period = float(std::max(curve->spatialPeriod(), int32_t(1)));
         m_workCurves[size_t(j)] = {curve, period};
+        if (!curve->isActive())
+            continue;
+        const SvPoint center = curve->center();
+        const double extent = std::max(double(curve->width()) * 0.5, double(curve->halfWidth()));
+        // A curve whose extent is not a number is met by every bar.
+        xs[size_t(j)] = std::isfinite(extent) ? center.x : std::numeric_limits<float>::quiet_NaN();
+        ys[size_t(j)] = center.y;
+        layerCurves[curve->layer()].push_back(j);
+        double &r = reach[curve->layer()];
+        if (std::isfinite(extent))
+            r = std::max(r, extent);
+    }
+    for (auto &[layer, curves] : layerCurves) {
+        Grid &grid = m_curveLayers[layer];
+        grid.build(curves, xs, ys);
+        grid.reach = reach[layer];
+    }
+}
+
+void SvScheduler::assignScanClasses()
+{
+    // A curve whose period or usability changed leaves its class with the
+    // clocks it had, in a class shared with those that left alongside it.
+    std::map<std::pair<int32_t, float>, int32_t> splits;
+    for (size_t j = 0; j < m_curveClass.size(); ++j) {
+        const float period = m_workCurves[j].curve ? m_workCurves[j].period : -1.0f;
+        const int32_t from = m_curveClass[j];
+        if (m_scanClasses[size_t(from)].period == period)
+            continue;
+        auto found = splits.find({from, period});
+        if (found == splits.end()) {
+            ScanClass split;
+            split.period = period;
+            split.clocks = m_scanClasses[size_t(from)].clocks;
+            m_scanClasses.push_back(std::move(split));
+            found = splits.emplace(std::pair{from, period}, int32_t(m_scanClasses.size() - 1)).first;
+        }
+        m_curveClass[j] = found->second;
+    }
+    // Keep only classes that still hold curves.
+    std::vector<int32_t> renumber(m_scanClasses.size(), -1);
+    for (int32_t c : m_curveClass)
+        renumber[size_t(c)] = 0;
+    std::vector<ScanClass> kept;
+    for (size_t c = 0; c < m_scanClasses.size(); ++c) {
+        if (renumber[c] < 0)
+            continue;
+        renumber[c] = int32_t(kept.size());
+        kept.push_back(std::move(m_scanClasses[c]));
+        kept.back().curves.clear();
+    }
+    if (kept.empty())
+        kept.push_back(ScanClass{pendingPeriod, std::vector<float>(m_cursorStates.size(), 0.0f), {}});
+    m_scanClasses = std::move(kept);
+    for (size_t j = 0; j < m_curveClass.size(); ++j) {
+        m_curveClass[j] = renumber[size_t(m_curveClass[j])];
+        m_scanClasses[size_t(m_curveClass[j])].curves.push_back(int32_t(j));
     }
 }
 
@@ -128,6 +362,8 @@ void SvScheduler::dropCachesLocked()
 {
     m_workTriggers = WorkTriggers();
     m_workCurves = {};
+    m_curveLayers.clear();
+    m_cachesValid = false;
 }
 
 bool SvScheduler::cachesHold(const void *object) const
@@ -283,75 +519,105 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
     if (!cursor->isActive())
         return;
     const WorkTriggers &work = m_workTriggers;
-    const int32_t layer = cursor->layer();
-    const size_t count = work.position.size();
-    if (count == 0 || (work.oneLayer && work.commonLayer != layer))
+    const auto layer = work.layers.find(cursor->layer());
+    if (layer == work.layers.end())
         return;
-    const bool testLayer = !work.oneLayer;
+    const Grid &grid = layer->second;
     const float h = bar.halfWidth;
-    bool *now = m_triggerSides[i].data();
-    bool *before = m_triggerSidesBefore[i].data();
-    const bool *locks = m_triggerLocks.constData();
+    CursorState &state = m_cursorStates[size_t(i)];
+    m_reports.clear();
 
     // Trigger k, within the bar's band: its side now, and a report when it
     // changed within reach while unlocked. Outside the band a trigger keeps
-    // its last recorded side.
-    auto sideOf = [&](size_t column) {
-        const size_t k = size_t(work.position[column]);
-        const float dx = work.x[column] - bar.px;
-        const float dy = work.y[column] - bar.py;
+    // its last recorded side. Only a side that differs from the record
+    // changes anything.
+    auto test = [&](int32_t column) {
+        const float dx = work.x[size_t(column)] - bar.px;
+        const float dy = work.y[size_t(column)] - bar.py;
+        const float across = bar.s * dx + bar.c * dy;
+        if (std::fabs(across) > h)
+            return;
+        const int32_t k = work.position[size_t(column)];
         const float along = bar.s * dy - bar.c * dx;
-        now[k] = along > 0.0f;
-        if (now[k] != before[k] && !locks[k] && distance(dx, dy) <= h) {
-            const SvTrigger *trigger = work.objects[k];
-            m_triggerMessages.append({trigger->host(), trigger->port(), cursor->groupID(),
-                                      cursor->customID(), trigger->groupID(), trigger->customID(),
-                                      trigger->value()});
+        const bool now = along > 0.0f;
+        const auto ahead = state.ahead.find(k);
+        const bool before = ahead == state.ahead.end();
+        if (now == before)
+            return;
+        if (!triggerLocked(k) && distance(dx, dy) <= h) {
+            const SvTrigger *trigger = work.objects[size_t(k)];
+            m_reports.push_back({k, {trigger->host(), trigger->port(), cursor->groupID(),
+                                     cursor->customID(), trigger->groupID(), trigger->customID(),
+                                     trigger->value()}});
         }
-        before[k] = now[k];
-    };
-    auto outsideBand = [&](size_t column) {
-        const float across = bar.s * (work.x[column] - bar.px) + bar.c * (work.y[column] - bar.py);
-        return std::fabs(across) > h || (testLayer && work.layer[column] != layer);
+        if (now)
+            state.ahead.erase(ahead);
+        else
+            state.ahead.insert(k);
     };
 
-    // Four at a time, lane by lane the very single-precision operations of
-    // the test one at a time: across = s dx + c dy, in the band unless
-    // |across| > h, so a NaN counts as inside.
-    const Floats px = {bar.px, bar.px, bar.px, bar.px};
-    const Floats py = {bar.py, bar.py, bar.py, bar.py};
-    const Floats s = {bar.s, bar.s, bar.s, bar.s};
-    const Floats c = {bar.c, bar.c, bar.c, bar.c};
-    const Floats half = {h, h, h, h};
-    const Ints magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    const Ints cursorLayer = {layer, layer, layer, layer};
-    const size_t lanes = WorkTriggers::lanes;
-    size_t column = 0;
-    for (; column + lanes <= count; column += lanes) {
-        Floats x;
-        Floats y;
-        std::memcpy(&x, work.x.data() + column, sizeof x);
-        std::memcpy(&y, work.y.data() + column, sizeof y);
-        const Floats across = s * (x - px) + c * (y - py);
-        Ints band = ~(Floats(Ints(across) & magnitude) > half);
-        if (testLayer) {
-            Ints triggerLayer;
-            std::memcpy(&triggerLayer, work.layer.data() + column, sizeof triggerLayer);
-            band &= triggerLayer == cursorLayer;
-        }
-        // Folded within the register: reading the lanes through memory
-        // would stall on every group.
-        const Ints pairs = band | __builtin_shufflevector(band, band, 2, 3, 0, 1);
-        if ((pairs | __builtin_shufflevector(pairs, pairs, 1, 0, 3, 2))[0] == 0)
-            continue;
-        for (size_t lane = 0; lane < lanes; ++lane) {
-            if (band[lane])
-                sideOf(column + lane);
+    // Only triggers in the band can change: the cells the band meets hold
+    // them all. A bar that is not a number has every trigger in its band.
+    const bool finite = std::isfinite(bar.px) && std::isfinite(bar.py) && std::isfinite(bar.s)
+                        && std::isfinite(bar.c) && std::isfinite(h);
+    if (!finite) {
+        for (int32_t column : grid.all)
+            test(column);
+    } else {
+        if (h >= 0.0f)
+            grid.band(bar.px, bar.py, bar.s, bar.c, h, test);
+        for (int32_t column : grid.always)
+            test(column);
+    }
+
+    // In the order of the triggers, as a walk over all of them reports.
+    if (m_reports.size() > 1) {
+        std::sort(m_reports.begin(), m_reports.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
+    for (auto &report : m_reports)
+        m_triggerMessages.append(std::move(report.second));
+}
+
+void SvScheduler::scanCurves(int i, const SvCursor *cursor, const Bar &bar, bool tested)
+{
+    if (!tested || !cursor->isActive())
+        return;
+    const auto layer = m_curveLayers.find(cursor->layer());
+    CursorState &state = m_cursorStates[size_t(i)];
+    m_candidates.clear();
+    auto fired = [&](int32_t j) { return m_classFired[size_t(m_curveClass[size_t(j)])] != 0; };
+    auto take = [&](int32_t j) {
+        if (fired(j))
+            m_candidates.push_back(j);
+    };
+    if (layer != m_curveLayers.end()) {
+        // Only a curve within the bar's reach can be read (or entered); one
+        // mid-walk is read wherever the bar is.
+        const Grid &grid = layer->second;
+        const double hw = bar.halfWidth;
+        const bool finite = std::isfinite(bar.px) && std::isfinite(bar.py) && std::isfinite(hw);
+        if (!finite) {
+            for (int32_t j : grid.all)
+                take(j);
+        } else {
+            const double reach = (hw + grid.reach) * (1.0 + 1e-5)
+                                 + 1e-5 * (std::fabs(bar.px) + std::fabs(bar.py)) + 1e-9;
+            grid.box(bar.px - reach, bar.px + reach, bar.py - reach, bar.py + reach, take);
+            for (int32_t j : grid.always)
+                take(j);
         }
     }
-    for (; column < count; ++column) {
-        if (!outsideBand(column))
-            sideOf(column);
+    if (m_workCirclesAlgo) {
+        for (int32_t j : state.inside)
+            take(j);
+    }
+    std::sort(m_candidates.begin(), m_candidates.end());
+    m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
+    for (int32_t j : m_candidates) {
+        const WorkCurve &work = m_workCurves[size_t(j)];
+        if (work.curve)
+            checkCurve(i, j, cursor, bar, work.curve, work.period);
     }
 }
 
@@ -433,9 +699,9 @@ void SvScheduler::checkCurve(int i, int j, const SvCursor *cursor, const Bar &ba
     }
 
     const float r = curve->halfWidth();
-    bool &inside = m_circlesInside[i][j];
-    float &walk = m_circlesWalk[i][j];
-    float &exit = m_circlesExit[i][j];
+    CursorState &state = m_cursorStates[size_t(i)];
+    auto found = state.walks.find(j);
+    bool inside = found != state.walks.end() && found->second.inside;
 
     if (!inside) {
         const float dx = center.x - bar.px;
@@ -450,26 +716,28 @@ void SvScheduler::checkCurve(int i, int j, const SvCursor *cursor, const Bar &ba
             if (!(dist >= hw + r)) {
                 if (m_unlockTriggers && std::fabs(along) < r) {
                     inside = true;
-                    walk = r + along;
-                    exit = r + h;
+                    found = state.walks.insert_or_assign(j, CircleWalk{r + along, r + h, true}).first;
                 } else if ((0.0f < along && along < h) || (-h < along && along < 0.0f)) {
                     inside = true;
-                    walk = r - h;
-                    exit = r + h;
+                    found = state.walks.insert_or_assign(j, CircleWalk{r - h, r + h, true}).first;
                 }
+                if (inside)
+                    state.inside.push_back(j);
             }
         }
     }
 
     if (!inside)
         return;
-    queue(curveValueAt(curve, walk));
-    walk = walk + period * 0.001f;
-    if (walk > exit) {
-        inside = false;
+    CircleWalk &walk = found->second;
+    queue(curveValueAt(curve, walk.walk));
+    walk.walk = walk.walk + period * 0.001f;
+    if (walk.walk > walk.exit) {
+        walk.inside = false;
         if (spline)
             spline->rewind();
-        walk = 0.0f;
-        exit = 999.0f;
+        walk.walk = 0.0f;
+        walk.exit = 999.0f;
+        std::erase(state.inside, j);
     }
 }
