@@ -209,6 +209,15 @@ private:
         std::unordered_set<int32_t> ahead; // trigger positions recorded ahead
         std::unordered_map<int32_t, CircleWalk> walks; // by curve position
         std::vector<int32_t> inside;                   // curves mid-walk
+        // A bar that keeps its direction and width (a cursor on a line)
+        // keeps its band: the trigger columns near it, found once.
+        std::vector<int32_t> strip;
+        uint64_t stripEpoch = 0; // 0: none
+        float stripS = 0.0f;
+        float stripC = 0.0f;
+        float stripHalfWidth = 0.0f;
+        double stripAcross = 0.0;
+        double stripSlack = 0.0;
     };
 
     // GUI thread, while stopped.
@@ -244,6 +253,8 @@ private:
     Bar barOf(const SvCursor *cursor) const;
     void checkTriggers(int i, const SvCursor *cursor, const Bar &bar);
     void scanCurves(int i, const SvCursor *cursor, const Bar &bar, bool tested);
+    template<typename Test>
+    void testBand(CursorState &state, const Grid &grid, const Bar &bar, Test &&test);
     void checkCurve(int i, int j, const SvCursor *cursor, const Bar &bar, SvCurve *curve,
                     float period);
     float curveValueAt(SvCurve *curve, float position) const;
@@ -334,6 +345,7 @@ private:
     bool m_workCirclesAlgo = false;
     bool m_cachesValid = false;
     uint64_t m_cacheRevision = 0;
+    uint64_t m_cacheEpoch = 0; // counts trigger cache builds
     WorkTriggers m_workTriggers;
     std::vector<WorkCurve> m_workCurves;
     std::unordered_map<int32_t, Grid> m_curveLayers; // of active usable curves

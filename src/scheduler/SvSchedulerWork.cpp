@@ -240,6 +240,7 @@ void SvScheduler::Grid::band(double px, double py, double bx, double by, double 
 void SvScheduler::cacheWorkObjects()
 {
     m_cacheRevision = m_score->revision();
+    ++m_cacheEpoch;
     WorkTriggers &work = m_workTriggers;
     work.objects.assign(size_t(m_nbTriggers), nullptr);
     work.position.clear();
@@ -565,7 +566,7 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
             test(column);
     } else {
         if (h >= 0.0f)
-            grid.band(bar.px, bar.py, bar.s, bar.c, h, test);
+            testBand(state, grid, bar, test);
         for (int32_t column : grid.always)
             test(column);
     }
@@ -577,6 +578,49 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
     }
     for (auto &report : m_reports)
         m_triggerMessages.append(std::move(report.second));
+}
+
+template<typename Test>
+void SvScheduler::testBand(CursorState &state, const Grid &grid, const Bar &bar, Test &&test)
+{
+    const float h = bar.halfWidth;
+    const double across = double(bar.s) * double(bar.px) + double(bar.c) * double(bar.py);
+    const bool sameBar = state.stripEpoch == m_cacheEpoch && state.stripS == bar.s
+                         && state.stripC == bar.c && state.stripHalfWidth == h;
+    if (sameBar && std::fabs(across - state.stripAcross) <= state.stripSlack) {
+        for (int32_t column : state.strip)
+            test(column);
+        return;
+    }
+    if (state.stripS != bar.s || state.stripC != bar.c || state.stripHalfWidth != h) {
+        // A turning bar (a cursor on a circle): walk the cells, keep nothing.
+        state.stripS = bar.s;
+        state.stripC = bar.c;
+        state.stripHalfWidth = h;
+        state.stripEpoch = 0;
+        grid.band(bar.px, bar.py, bar.s, bar.c, h, test);
+        return;
+    }
+    // The same bar a second time: keep the columns whose distance across
+    // lies within the half width and twice a slack far beyond the test's
+    // rounding, which covers every later point within one slack across.
+    const double slack = 1e-5 * (std::fabs(bar.px) + std::fabs(bar.py) + std::fabs(grid.x0)
+                                 + std::fabs(grid.y0) + double(grid.cols + grid.rows) * grid.cell
+                                 + double(h))
+                         + 1e-9;
+    state.strip.clear();
+    const WorkTriggers &work = m_workTriggers;
+    grid.band(bar.px, bar.py, bar.s, bar.c, double(h) + 2.0 * slack, [&](int32_t column) {
+        const double t = double(bar.s) * double(work.x[size_t(column)])
+                         + double(bar.c) * double(work.y[size_t(column)]) - across;
+        if (std::fabs(t) <= double(h) + 2.0 * slack)
+            state.strip.push_back(column);
+    });
+    state.stripEpoch = m_cacheEpoch;
+    state.stripAcross = across;
+    state.stripSlack = slack;
+    for (int32_t column : state.strip)
+        test(column);
 }
 
 void SvScheduler::scanCurves(int i, const SvCursor *cursor, const Bar &bar, bool tested)
