@@ -616,6 +616,29 @@ void tst_SvSchedulerThread::editsWhilePlaying()
             }
             rig.scheduler->cursorAdded();
         }
+        if (round % 7 == 0) {
+            // Changes the step caches hold: a scan period, a layer, an
+            // activity, a highlight.
+            SvEditLock lock(*rig.scheduler);
+            score.curve(round % 3)->setSpatialPeriod(1 + round % 9);
+            SvTrigger *trigger = score.trigger(score.triggerIDs().first());
+            trigger->setLayer(round % 2);
+            trigger->setActive(round % 3 != 0);
+            trigger->setHighlighted(round % 2 == 0);
+        }
+        if (round % 30 == 0) {
+            // The view's removal: stopped, taken out, caches dropped,
+            // rebuilt, played again.
+            rig.scheduler->stopAndWait();
+            {
+                SvEditLock lock(*rig.scheduler);
+                score.removeObject(score.triggerIDs().first(), TriggerObject);
+                score.removeObject(score.curveIDs().last(), CurveObject);
+            }
+            rig.scheduler->dropCaches();
+            rig.scheduler->reinit();
+            QVERIFY(rig.scheduler->startPlaying());
+        }
         QVERIFY(rig.scheduler->isPlaying());
         QVERIFY(rig.scheduler->time() >= 0.0f);
         QVERIFY(rig.cursor->offset() >= 0.0f && rig.cursor->offset() <= 1.0f);
