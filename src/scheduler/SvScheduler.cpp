@@ -187,6 +187,7 @@ void SvScheduler::rebuildLocked()
     m_stale.store(false, relaxed);
     m_cachesValid = false;
     m_score = m_view ? m_view->score() : nullptr;
+    m_matchedRevision = m_score ? m_score->revision() : 0;
     countObjects();
     initCursorStates();
     initCurveStates();
@@ -438,8 +439,14 @@ void SvScheduler::run()
         // changed while stopped, leaves the state out of step with it.
         const bool pending = m_newTriggerPending.exchange(false, relaxed)
                              | m_newCurvePending.exchange(false, relaxed);
-        if (pending || m_stale.load(relaxed) || !stateMatchesScore())
+        // The comparison walks every table; a revision that stands since the
+        // state last matched spares it.
+        const bool known = m_score && m_score == (m_view ? m_view->score() : nullptr)
+                           && m_score->revision() == m_matchedRevision;
+        if (pending || m_stale.load(relaxed) || (!known && !stateMatchesScore()))
             rebuildLocked();
+        else if (m_score)
+            m_matchedRevision = m_score->revision();
         m_stepRequested = true;
         m_unlockTriggers = true;
     }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -346,6 +347,8 @@ private:
     bool m_cachesValid = false;
     uint64_t m_cacheRevision = 0;
     uint64_t m_cacheEpoch = 0; // counts trigger cache builds
+    // The score's revision when the state last matched its tables.
+    uint64_t m_matchedRevision = std::numeric_limits<uint64_t>::max();
     WorkTriggers m_workTriggers;
     std::vector<WorkCurve> m_workCurves;
     std::unordered_map<int32_t, Grid> m_curveLayers; // of active usable curves
