@@ -163,14 +163,16 @@ private:
         int32_t rows = 0;
         std::vector<int32_t> start; // cols * rows + 1 offsets into items
         std::vector<int32_t> items;
+        std::vector<float> itemX; // the items' coordinates, in cell order
+        std::vector<float> itemY;
         std::vector<int32_t> always;
         std::vector<int32_t> all; // every item, ascending
         double reach = 0.0;       // curves: the largest half width
 
         void build(const std::vector<int32_t> &members, const std::vector<float> &xs,
                    const std::vector<float> &ys);
-        // Calls visit for every item in the cells that the rectangle
-        // [xmin, xmax] x [ymin, ymax] meets.
+        // Calls visit(item, x, y) for every item in the cells that the
+        // rectangle [xmin, xmax] x [ymin, ymax] meets.
         template<typename Visit>
         void box(double xmin, double xmax, double ymin, double ymax, Visit &&visit) const;
         // Every item in the cells that the band |b . (X - P)| <= h meets.

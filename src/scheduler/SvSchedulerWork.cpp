@@ -150,10 +150,16 @@ void SvScheduler::Grid::build(const std::vector<int32_t> &members, const std::ve
     for (size_t c = 1; c < start.size(); ++c)
         start[c] += start[c - 1];
     items.resize(finite);
+    itemX.resize(finite);
+    itemY.resize(finite);
     std::vector<int32_t> fill(start.begin(), start.end() - 1);
     for (size_t k = 0; k < members.size(); ++k) {
-        if (cellIndex[k] >= 0)
-            items[size_t(fill[size_t(cellIndex[k])]++)] = members[k];
+        if (cellIndex[k] < 0)
+            continue;
+        const size_t at = size_t(fill[size_t(cellIndex[k])]++);
+        items[at] = members[k];
+        itemX[at] = xs[size_t(members[k])];
+        itemY[at] = ys[size_t(members[k])];
     }
 }
 
@@ -183,7 +189,7 @@ void SvScheduler::Grid::box(double xmin, double xmax, double ymin, double ymax, 
         for (int32_t c = c0; c <= c1; ++c) {
             const size_t index = size_t(r) * size_t(cols) + size_t(c);
             for (int32_t k = start[index]; k < start[index + 1]; ++k)
-                visit(items[size_t(k)]);
+                visit(items[size_t(k)], itemX[size_t(k)], itemY[size_t(k)]);
         }
     }
 }
@@ -231,7 +237,7 @@ void SvScheduler::Grid::band(double px, double py, double bx, double by, double 
             const size_t index = byColumns ? size_t(b) * size_t(cols) + size_t(a)
                                            : size_t(a) * size_t(cols) + size_t(b);
             for (int32_t k = start[index]; k < start[index + 1]; ++k)
-                visit(items[size_t(k)]);
+                visit(items[size_t(k)], itemX[size_t(k)], itemY[size_t(k)]);
         }
     }
 }
@@ -531,9 +537,9 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
     // changed within reach while unlocked. Outside the band a trigger keeps
     // its last recorded side. Only a side that differs from the record
     // changes anything.
-    auto test = [&](int32_t column) {
-        const float dx = work.x[size_t(column)] - bar.px;
-        const float dy = work.y[size_t(column)] - bar.py;
+    auto test = [&](int32_t column, float x, float y) {
+        const float dx = x - bar.px;
+        const float dy = y - bar.py;
         const float across = bar.s * dx + bar.c * dy;
         if (std::fabs(across) > h)
             return;
@@ -560,14 +566,17 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
     // them all. A bar that is not a number has every trigger in its band.
     const bool finite = std::isfinite(bar.px) && std::isfinite(bar.py) && std::isfinite(bar.s)
                         && std::isfinite(bar.c) && std::isfinite(h);
+    auto testColumn = [&](int32_t column) {
+        test(column, work.x[size_t(column)], work.y[size_t(column)]);
+    };
     if (!finite) {
         for (int32_t column : grid.all)
-            test(column);
+            testColumn(column);
     } else {
         if (h >= 0.0f)
             testBand(state, grid, bar, test);
         for (int32_t column : grid.always)
-            test(column);
+            testColumn(column);
     }
 
     // In the order of the triggers, as a walk over all of them reports.
@@ -586,9 +595,10 @@ void SvScheduler::testBand(CursorState &state, const Grid &grid, const Bar &bar,
     const double across = double(bar.s) * double(bar.px) + double(bar.c) * double(bar.py);
     const bool sameBar = state.stripEpoch == m_cacheEpoch && state.stripS == bar.s
                          && state.stripC == bar.c && state.stripHalfWidth == h;
+    const WorkTriggers &work = m_workTriggers;
     if (sameBar && std::fabs(across - state.stripAcross) <= state.stripSlack) {
         for (int32_t column : state.strip)
-            test(column);
+            test(column, work.x[size_t(column)], work.y[size_t(column)]);
         return;
     }
     if (state.stripS != bar.s || state.stripC != bar.c || state.stripHalfWidth != h) {
@@ -608,18 +618,17 @@ void SvScheduler::testBand(CursorState &state, const Grid &grid, const Bar &bar,
                                  + double(h))
                          + 1e-9;
     state.strip.clear();
-    const WorkTriggers &work = m_workTriggers;
-    grid.band(bar.px, bar.py, bar.s, bar.c, double(h) + 2.0 * slack, [&](int32_t column) {
-        const double t = double(bar.s) * double(work.x[size_t(column)])
-                         + double(bar.c) * double(work.y[size_t(column)]) - across;
-        if (std::fabs(t) <= double(h) + 2.0 * slack)
-            state.strip.push_back(column);
-    });
+    grid.band(bar.px, bar.py, bar.s, bar.c, double(h) + 2.0 * slack,
+              [&](int32_t column, float x, float y) {
+                  const double t = double(bar.s) * double(x) + double(bar.c) * double(y) - across;
+                  if (std::fabs(t) <= double(h) + 2.0 * slack)
+                      state.strip.push_back(column);
+              });
     state.stripEpoch = m_cacheEpoch;
     state.stripAcross = across;
     state.stripSlack = slack;
     for (int32_t column : state.strip)
-        test(column);
+        test(column, work.x[size_t(column)], work.y[size_t(column)]);
 }
 
 void SvScheduler::scanCurves(int i, const SvCursor *cursor, const Bar &bar, bool tested)
@@ -630,7 +639,7 @@ void SvScheduler::scanCurves(int i, const SvCursor *cursor, const Bar &bar, bool
     CursorState &state = m_cursorStates[size_t(i)];
     m_candidates.clear();
     auto fired = [&](int32_t j) { return m_classFired[size_t(m_curveClass[size_t(j)])] != 0; };
-    auto take = [&](int32_t j) {
+    auto take = [&](int32_t j, float = 0.0f, float = 0.0f) {
         if (fired(j))
             m_candidates.push_back(j);
     };
