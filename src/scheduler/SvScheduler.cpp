@@ -354,8 +354,24 @@ void SvScheduler::appendTriggerState()
     // not yet announced must not change counts that index lists built for
     // the old snapshots.
     const int32_t before = m_nbTriggers;
-    m_triggerIDs = m_score ? m_score->triggerIDs() : QList<int32_t>();
-    m_nbTriggers = int32_t(m_triggerIDs.size());
+    // Triggers added under new IDs past the snapshot's last extend the
+    // snapshot and the caches by themselves alone; anything else takes
+    // the snapshot again and rebuilds the caches at the next step.
+    bool merged = false;
+    if (m_score && m_triggersExact && cachesCurrentButAdditions()) {
+        const QList<int32_t> added = addedIDs(m_score->triggerTable(), m_triggerIDs);
+        if (m_score->triggerTable().size() == m_triggerIDs.size() + added.size()) {
+            m_triggerIDs += added;
+            m_nbTriggers = int32_t(m_triggerIDs.size());
+            mergeTriggersIntoCache(added);
+            merged = true;
+        }
+    }
+    if (!merged) {
+        m_triggerIDs = m_score ? m_score->triggerIDs() : QList<int32_t>();
+        m_nbTriggers = int32_t(m_triggerIDs.size());
+        m_cachesValid = false;
+    }
     // Positions past the new count lose their state; new ones start behind.
     if (m_nbTriggers < before) {
         for (CursorState &state : m_cursorStates)
@@ -363,13 +379,21 @@ void SvScheduler::appendTriggerState()
     }
     m_lockedFrom = std::min(m_lockedFrom, before);
     m_unlockTriggers = true;
-    m_cachesValid = false;
 }
 
 void SvScheduler::appendCurveState()
 {
     std::lock_guard lock(m_mutex);
     const int32_t before = m_nbCurves;
+    if (m_score && m_curvesExact && cachesCurrentButAdditions()) {
+        const QList<int32_t> added = addedIDs(m_score->curveTable(), m_curveIDs);
+        if (m_score->curveTable().size() == m_curveIDs.size() + added.size()) {
+            m_curveIDs += added;
+            m_nbCurves = int32_t(m_curveIDs.size());
+            mergeCurvesIntoCache(added);
+            return;
+        }
+    }
     m_curveIDs = m_score ? m_score->curveIDs() : QList<int32_t>();
     m_nbCurves = int32_t(m_curveIDs.size());
     if (m_nbCurves < before) {

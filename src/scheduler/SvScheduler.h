@@ -166,7 +166,9 @@ private:
         std::vector<float> itemX; // the items' coordinates, in cell order
         std::vector<float> itemY;
         std::vector<int32_t> always;
-        std::vector<int32_t> all; // every item, ascending
+        std::vector<int32_t> all; // every item in cells or always, ascending
+        // Items merged since the build, not in cells: every test visits them.
+        std::vector<int32_t> extras;
         double reach = 0.0;       // curves: the largest half width
 
         void build(const std::vector<int32_t> &members, const std::vector<float> &xs,
@@ -238,6 +240,13 @@ private:
     bool stateMatchesScore() const;
     void cacheWorkObjects();
     void cacheWorkCurves();
+    // True when the caches were built from the score as it is, but for
+    // objects added under new IDs since.
+    bool cachesCurrentButAdditions() const;
+    template<typename T>
+    QList<int32_t> addedIDs(const QMap<int32_t, T *> &table, const QList<int32_t> &snapshot) const;
+    void mergeTriggersIntoCache(const QList<int32_t> &added);
+    void mergeCurvesIntoCache(const QList<int32_t> &added);
     void assignScanClasses();
     void dropCachesLocked();
     bool cachesHold(const void *object) const;
@@ -348,6 +357,10 @@ private:
     bool m_workCirclesAlgo = false;
     bool m_cachesValid = false;
     uint64_t m_cacheRevision = 0;
+    uint64_t m_cacheAdditions = 0;
+    // The snapshots held the tables' IDs exactly when the caches were built.
+    bool m_triggersExact = false;
+    bool m_curvesExact = false;
     uint64_t m_cacheEpoch = 0; // counts trigger cache builds
     // The score's revision when the state last matched its tables.
     uint64_t m_matchedRevision = std::numeric_limits<uint64_t>::max();

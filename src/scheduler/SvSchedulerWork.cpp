@@ -43,7 +43,7 @@ SvStepMessages SvScheduler::runObjectWork(float lastStepDuration)
     if (m_score) {
         // The score changes only under the lock, and every change moves its
         // revision: the caches stand until it moves.
-        if (oscOutMode && (!m_cachesValid || m_cacheRevision != m_score->revision()))
+        if (oscOutMode && !cachesCurrentButAdditions())
             cacheWorkObjects();
         const float tempoMagnitude = std::fabs(m_workTempo);
         m_classFired.assign(m_scanClasses.size(), 0);
@@ -98,6 +98,7 @@ void SvScheduler::Grid::build(const std::vector<int32_t> &members, const std::ve
                               const std::vector<float> &ys)
 {
     all = members;
+    extras.clear();
     always.clear();
     items.clear();
     start.clear();
@@ -242,9 +243,16 @@ void SvScheduler::Grid::band(double px, double py, double bx, double by, double 
     }
 }
 
+bool SvScheduler::cachesCurrentButAdditions() const
+{
+    return m_cachesValid && m_score
+           && m_score->revision() - m_cacheRevision == m_score->additions() - m_cacheAdditions;
+}
+
 void SvScheduler::cacheWorkObjects()
 {
     m_cacheRevision = m_score->revision();
+    m_cacheAdditions = m_score->additions();
     ++m_cacheEpoch;
     WorkTriggers &work = m_workTriggers;
     work.objects.assign(size_t(m_nbTriggers), nullptr);
@@ -256,13 +264,19 @@ void SvScheduler::cacheWorkObjects()
     const QMap<int32_t, SvTrigger *> &table = m_score->triggerTable();
     auto it = table.constBegin();
     std::unordered_map<int32_t, std::vector<int32_t>> layerColumns;
+    m_triggersExact = true;
     for (int k = 0; k < m_nbTriggers; ++k) {
         const int32_t id = m_triggerIDs[k];
-        while (it != table.constEnd() && it.key() < id)
+        while (it != table.constEnd() && it.key() < id) {
+            m_triggersExact = false;
             ++it;
-        if (it == table.constEnd() || it.key() != id)
+        }
+        if (it == table.constEnd() || it.key() != id) {
+            m_triggersExact = false;
             continue;
+        }
         const SvTrigger *trigger = it.value();
+        ++it;
         if (!trigger || !trigger->isActive())
             continue;
         const SvPoint position = trigger->position();
@@ -290,13 +304,19 @@ void SvScheduler::cacheWorkCurves()
     std::unordered_map<int32_t, double> reach;
     const QMap<int32_t, SvCurve *> &table = m_score->curveTable();
     auto it = table.constBegin();
+    m_curvesExact = true;
     for (int j = 0; j < m_nbCurves; ++j) {
         const int32_t id = m_curveIDs[j];
-        while (it != table.constEnd() && it.key() < id)
+        while (it != table.constEnd() && it.key() < id) {
+            m_curvesExact = false;
             ++it;
-        if (it == table.constEnd() || it.key() != id)
+        }
+        if (it == table.constEnd() || it.key() != id) {
+            m_curvesExact = false;
             continue;
+        }
         SvCurve *curve = it.value();
+        ++it;
         // A curve of fewer than two points has no extent to scan.
         if (!curve || curve->points().size() < 2)
             continue;
@@ -320,6 +340,112 @@ void SvScheduler::cacheWorkCurves()
         Grid &grid = m_curveLayers[layer];
         grid.build(curves, xs, ys);
         grid.reach = reach[layer];
+    }
+}
+
+template<typename T>
+QList<int32_t> SvScheduler::addedIDs(const QMap<int32_t, T *> &table,
+                                     const QList<int32_t> &snapshot) const
+{
+    QList<int32_t> added;
+    auto it = snapshot.isEmpty() ? table.constBegin() : table.upperBound(snapshot.last());
+    for (; it != table.constEnd(); ++it)
+        added.append(it.key());
+    return added;
+}
+
+template QList<int32_t> SvScheduler::addedIDs(const QMap<int32_t, SvTrigger *> &,
+                                              const QList<int32_t> &) const;
+template QList<int32_t> SvScheduler::addedIDs(const QMap<int32_t, SvCurve *> &,
+                                              const QList<int32_t> &) const;
+
+namespace {
+
+// Merged items wait outside the cells; past this many the cells take them.
+bool tooManyExtras(size_t extras, size_t all)
+{
+    return extras > 64 + all / 4;
+}
+
+} // namespace
+
+void SvScheduler::mergeTriggersIntoCache(const QList<int32_t> &added)
+{
+    WorkTriggers &work = m_workTriggers;
+    const QMap<int32_t, SvTrigger *> &table = m_score->triggerTable();
+    for (int32_t id : added) {
+        const SvTrigger *trigger = table.value(id);
+        work.objects.push_back(nullptr);
+        if (!trigger || !trigger->isActive())
+            continue;
+        const int32_t k = int32_t(work.objects.size() - 1);
+        const SvPoint position = trigger->position();
+        work.objects.back() = trigger;
+        const int32_t column = int32_t(work.position.size());
+        work.position.push_back(k);
+        work.x.push_back(position.x);
+        work.y.push_back(position.y);
+        Grid &grid = work.layers[trigger->layer()];
+        grid.extras.push_back(column);
+        if (tooManyExtras(grid.extras.size(), grid.all.size())) {
+            std::vector<int32_t> members = grid.all;
+            members.insert(members.end(), grid.extras.begin(), grid.extras.end());
+            grid.build(members, work.x, work.y);
+            // The bands kept by cursors know nothing of the cells' new items.
+            ++m_cacheEpoch;
+        }
+    }
+}
+
+void SvScheduler::mergeCurvesIntoCache(const QList<int32_t> &added)
+{
+    const QMap<int32_t, SvCurve *> &table = m_score->curveTable();
+    // The added curves' clocks start at zero together: one class a period.
+    std::map<float, int32_t> classes;
+    for (int32_t id : added) {
+        SvCurve *curve = table.value(id);
+        const int32_t j = int32_t(m_workCurves.size());
+        m_workCurves.push_back(WorkCurve());
+        const bool usable = curve && curve->points().size() >= 2;
+        const float period = usable ? float(std::max(curve->spatialPeriod(), int32_t(1))) : -1.0f;
+        if (usable)
+            m_workCurves.back() = {curve, period};
+        auto found = classes.find(period);
+        if (found == classes.end()) {
+            m_scanClasses.push_back(
+                ScanClass{period, std::vector<float>(m_cursorStates.size(), 0.0f), {}});
+            found = classes.emplace(period, int32_t(m_scanClasses.size() - 1)).first;
+        }
+        m_curveClass.push_back(found->second);
+        m_scanClasses[size_t(found->second)].curves.push_back(j);
+        if (!usable || !curve->isActive())
+            continue;
+        Grid &grid = m_curveLayers[curve->layer()];
+        const SvPoint center = curve->center();
+        const double extent = std::max(double(curve->width()) * 0.5, double(curve->halfWidth()));
+        if (!std::isfinite(extent) || !std::isfinite(center.x) || !std::isfinite(center.y)) {
+            grid.always.push_back(j);
+            grid.all.push_back(j);
+            continue;
+        }
+        grid.reach = std::max(grid.reach, extent);
+        grid.extras.push_back(j);
+        if (tooManyExtras(grid.extras.size(), grid.all.size())) {
+            std::vector<int32_t> members = grid.all;
+            members.insert(members.end(), grid.extras.begin(), grid.extras.end());
+            std::vector<float> xs(m_workCurves.size(), std::numeric_limits<float>::quiet_NaN());
+            std::vector<float> ys(m_workCurves.size(), 0.0f);
+            for (int32_t m : members) {
+                const SvCurve *member = m_workCurves[size_t(m)].curve;
+                const double e = std::max(double(member->width()) * 0.5, double(member->halfWidth()));
+                xs[size_t(m)] = std::isfinite(e) ? member->center().x
+                                                 : std::numeric_limits<float>::quiet_NaN();
+                ys[size_t(m)] = member->center().y;
+            }
+            const double reach = grid.reach;
+            grid.build(members, xs, ys);
+            grid.reach = reach;
+        }
     }
 }
 
@@ -578,6 +704,8 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
         for (int32_t column : grid.always)
             testColumn(column);
     }
+    for (int32_t column : grid.extras)
+        testColumn(column);
 
     // In the order of the triggers, as a walk over all of them reports.
     if (m_reports.size() > 1) {
@@ -659,6 +787,8 @@ void SvScheduler::scanCurves(int i, const SvCursor *cursor, const Bar &bar, bool
             for (int32_t j : grid.always)
                 take(j);
         }
+        for (int32_t j : grid.extras)
+            take(j);
     }
     if (m_workCirclesAlgo) {
         for (int32_t j : state.inside)

@@ -66,6 +66,12 @@ void SvScore::updateCounts()
     m_env.nbTriggers = static_cast<int32_t>(m_triggers.size());
 }
 
+void SvScore::countAddition(bool replaces)
+{
+    if (!replaces)
+        m_additions.fetch_add(1, std::memory_order_relaxed);
+}
+
 template <typename T>
 T *SvScore::keep(std::unique_ptr<T> object)
 {
@@ -148,6 +154,7 @@ SvCurve *SvScore::insertCurve(std::unique_ptr<SvCurve> curve)
     if (!curve)
         return nullptr;
     SvCurve *raw = keep(std::move(curve));
+    countAddition(m_curves.contains(raw->id()));
     m_curves.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -158,6 +165,7 @@ SvTraject *SvScore::insertTraject(std::unique_ptr<SvTraject> traject)
     if (!traject)
         return nullptr;
     SvTraject *raw = keep(std::move(traject));
+    countAddition(m_trajects.contains(raw->id()));
     m_trajects.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -172,6 +180,7 @@ SvCursor *SvScore::insertCursor(std::unique_ptr<SvCursor> cursor)
         refuseCursor(raw->id());
         return nullptr;
     }
+    countAddition(m_cursors.contains(raw->id()));
     m_cursors.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -182,6 +191,7 @@ SvTrigger *SvScore::insertTrigger(std::unique_ptr<SvTrigger> trigger)
     if (!trigger)
         return nullptr;
     SvTrigger *raw = keep(std::move(trigger));
+    countAddition(m_triggers.contains(raw->id()));
     m_triggers.insert(raw->id(), raw);
     updateCounts();
     return raw;

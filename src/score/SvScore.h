@@ -68,6 +68,10 @@ public:
     uint64_t revision() const { return m_revision.load(std::memory_order_relaxed); }
     // For a change made outside the objects' setters.
     void bumpRevision() { m_revision.fetch_add(1, std::memory_order_relaxed); }
+    // Counts the objects put in a table under an ID it did not hold. Each
+    // also moves the revision by one, so a reader that sees both move by
+    // the same amount knows that nothing but such additions happened.
+    uint64_t additions() const { return m_additions.load(std::memory_order_relaxed); }
 
     // Reading a next ID reserves nothing: add under it, then updateNextIDs.
     int32_t nextCurveID() const { return m_nextCurveID; }
@@ -163,9 +167,11 @@ private:
 
     template <typename T>
     T *keep(std::unique_ptr<T> object);
+    void countAddition(bool replaces);
     void updateCounts();
 
     std::atomic<uint64_t> m_revision = 0;
+    std::atomic<uint64_t> m_additions = 0;
     bool m_fileRead = false;
     int32_t m_nextCurveID = 0;
     int32_t m_nextTrajectID = 0;

@@ -64,6 +64,8 @@ enum Event : int {
     SwitchAlgorithm = 1 << 11,
     AddStopped = 1 << 12,
     AllEvents = (1 << 13) - 1,
+    // Added as an OSC peer adds them, one command each, no edit after.
+    AddBare = 1 << 13,
 };
 
 struct Shape {
@@ -345,6 +347,37 @@ private:
                 }
             }
         }
+        if ((m_events & AddBare) && step >= 30 && step < 130 && step % 2 == 0) {
+            // Now one, now a burst of them in one step.
+            const int n = step == 90 ? 120 : 1;
+            for (int k = 0; k < n; ++k) {
+                {
+                    SvEditLock lock(s);
+                    const int32_t id = m_score.nextTriggerID();
+                    const SvPoint p = randomPoint();
+                    m_score.addTrigger(p, id, id, 0, m_random.chance(20) ? 1 : 0,
+                                       QStringLiteral("t"), white, QStringLiteral("127.0.0.1"),
+                                       9200, id);
+                    m_score.updateNextIDs();
+                }
+                s.triggerAdded();
+            }
+            if (step % 6 == 0) {
+                {
+                    SvEditLock lock(s);
+                    const int32_t id = m_score.nextCurveID();
+                    const float width = m_random.real(1.0f, 8.0f);
+                    const QVector<SvPoint> points{SvPoint{0, 0.0f, 1.0f, 0.0f},
+                                                  SvPoint{1, width * 0.5f, 4.0f, 0.0f},
+                                                  SvPoint{2, width, 2.0f, 0.0f}};
+                    m_score.addCurve(randomPoint(), id, id, 0, 0, QStringLiteral("c"), white,
+                                     white, points, 3, 0.0f, 5.0f, 1.0f, 0.0f,
+                                     step % 12 == 0 ? 20 : 7, QStringLiteral("127.0.0.1"), 9300);
+                    m_score.updateNextIDs();
+                }
+                s.curveAdded();
+            }
+        }
         if (on(RemoveStopped, 120)) {
             // The view's removal: stopped, removed, caches dropped, rebuilt.
             stopped([&] {
@@ -463,6 +496,9 @@ void tst_SvSchedulerOracle::sameAsRecorded_data()
         << dense << 8u << false << 1.0f << int(RemoveSkipped | AddTriggers | MoveObjects);
     QTest::newRow("large, edits, segment") << large << 9u << false << 1.0f << int(AllEvents);
     QTest::newRow("large, circles") << large << 10u << true << 1.0f << int(AddTriggers | AddCurves);
+    QTest::newRow("dense, added bare, segment")
+        << dense << 11u << false << 1.0f << int(AddBare | MoveObjects | RemoveStopped);
+    QTest::newRow("dense, added bare, circles") << dense << 12u << true << 1.0f << int(AddBare);
 }
 
 void tst_SvSchedulerOracle::sameAsRecorded()

@@ -64,6 +64,7 @@ private slots:
     void changes_data();
     void changes();
     void objectInNoScore();
+    void additionsCountNewIDsOnly();
 };
 
 void tst_SvScoreRevision::changes_data()
@@ -173,6 +174,28 @@ void tst_SvScoreRevision::objectInNoScore()
     QVERIFY(taken != empty);
     held->setValue(3);
     QVERIFY(score.revision() != taken);
+}
+
+// An addition under a new ID moves both counters by one; a replacement
+// under a held ID, or any other change, only the revision.
+void tst_SvScoreRevision::additionsCountNewIDsOnly()
+{
+    SvScore score(QStringLiteral("test"), 0, 100, 50);
+    Objects objects(score);
+    uint64_t revision = score.revision();
+    uint64_t additions = score.additions();
+
+    score.addTrigger(pt(1, 1), 7, 0, 0, 0, QStringLiteral("t"), white, QString(), 9, 1);
+    QCOMPARE(score.revision() - revision, uint64_t(1));
+    QCOMPARE(score.additions() - additions, uint64_t(1));
+
+    revision = score.revision();
+    additions = score.additions();
+    score.addTrigger(pt(2, 2), 7, 0, 0, 0, QStringLiteral("t"), white, QString(), 9, 1);
+    score.removeObject(0, CurveObject);
+    objects.trigger->setValue(4);
+    QVERIFY(score.revision() != revision);
+    QCOMPARE(score.additions(), additions);
 }
 
 QTEST_APPLESS_MAIN(tst_SvScoreRevision)
