@@ -364,7 +364,7 @@ namespace {
 // Merged items wait outside the cells; past this many the cells take them.
 bool tooManyExtras(size_t extras, size_t all)
 {
-    return extras > 64 + all / 4;
+    return extras > 64 + all / 32;
 }
 
 } // namespace
