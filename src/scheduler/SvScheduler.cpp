@@ -111,6 +111,10 @@ void SvScheduler::prepare()
         }
         m_messagesSent.store(0, relaxed);
         rebuildLocked();
+        // Built here rather than in the first step, which would otherwise
+        // run long and lengthen the automatic step for the run's start.
+        if (m_score && m_oscOutMode.load(relaxed))
+            cacheWorkObjects();
     }
     setReady(true);
 }
