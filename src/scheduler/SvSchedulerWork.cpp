@@ -123,11 +123,12 @@ void SvScheduler::Grid::build(const std::vector<int32_t> &members, const std::ve
         always = members;
         return;
     }
-    // About two items a cell, never more cells than a few per item.
+    // About eight items a cell (measured best on large scores: fewer cells
+    // to walk outweigh more items to test), never more cells than items.
     const double width = std::max(xmax - xmin, 1e-6);
     const double height = std::max(ymax - ymin, 1e-6);
     const double n = double(finite);
-    cell = std::max({std::sqrt(width * height * 2.0 / n), std::max(width, height) / (2.0 * n + 1.0),
+    cell = std::max({std::sqrt(width * height * 8.0 / n), std::max(width, height) / (2.0 * n + 1.0),
                      1e-9});
     x0 = xmin;
     y0 = ymin;
