@@ -1,12 +1,15 @@
-// playback_drift [RUNS]
+// playback_drift [RUNS] [load]
 //
 // How well playback keeps the wall clock: one cursor crosses a trigger every
 // 250 ms for 10 s (40 triggers) at the automatic step, and a receiver on
 // loopback timestamps each trigger message. The error of a message is its
 // arrival minus the moment playback started plus its trigger's time; the
-// drift is the slope of the errors over the run, per 10 s. Prints median and
-// p99 of the error and the drift of each run, then the medians of the runs
-// (five by default).
+// drift is the slope of the errors over the run, per 10 s. In the same run
+// ref_sender (next to this program) sends one datagram at each of those
+// times, sleeping to absolute deadlines, and its errors are measured alike.
+// Prints median and p99 of the errors and the drift of each run, then the
+// medians of the runs (five by default). With "load" the score also holds
+// 100 more cursors and 100,000 triggers that none of them reaches.
 
 #include "SvLoopbackNamespace.h"
 
@@ -28,9 +31,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -50,7 +58,7 @@ const SvColor white{0, QColor(255, 255, 255, 255)};
 class DriftHost : public SvScoreHost
 {
 public:
-    DriftHost()
+    explicit DriftHost(bool load)
         : m_score(std::make_unique<SvScore>(QStringLiteral("drift"), 0, 20, 4))
     {
         SvScore &score = *m_score;
@@ -72,6 +80,30 @@ public:
         for (int k = 0; k < triggers; ++k) {
             score.addTrigger(SvPoint{0, float(interval * (k + 1)), 0.5f, 0.0f}, k, k, 0, 0,
                              QStringLiteral("trigger"), white, QStringLiteral("127.0.0.1"), port, k);
+        }
+        if (!load)
+            return;
+        for (int c = 1; c <= 100; ++c) {
+            const SvPoint from{0, 0.0f, 10.0f + 0.5f * float(c), 0.0f};
+            SvTraject *traject = score.addTraject(from, c, c, 0, 0, QStringLiteral("line"), white,
+                                                  LineShape);
+            traject->setLine(from, SvPoint{0, 100.0f, from.y, 0.0f});
+            traject->setOrientation(FreeOrientation);
+            traject->updateBounds(from, 1.0f);
+            SvCursor *loaded = score.addCursor(from, c, c, traject, 0, 0, QStringLiteral("cursor"),
+                                               white, true, RepeatMode, 2.0f, 0.0f, 100.0f);
+            loaded->setSpeedFactor(5.0f);
+            loaded->updateBounds(from, 1.0f);
+        }
+        uint32_t random = 12345;
+        auto next = [&random] {
+            random = random * 1664525u + 1013904223u;
+            return float(random >> 8) / 16777216.0f;
+        };
+        for (int k = 0; k < 100000; ++k) {
+            score.addTrigger(SvPoint{0, 100.0f * next(), 100.0f + 100.0f * next(), 0.0f},
+                             triggers + k, k, 0, 0, QStringLiteral("trigger"), white,
+                             QStringLiteral("127.0.0.1"), port, -1);
         }
     }
 
@@ -121,7 +153,61 @@ struct Figures {
     int received = 0;
 };
 
-Figures playOnce()
+// Error quantiles and drift of the arrivals whose values lie in [first,
+// first + triggers).
+Figures figuresOf(const std::vector<Arrival> &arrivals, Clock::time_point started, int first)
+{
+    // Least squares of error against due time.
+    std::vector<double> errors;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const Arrival &arrival : arrivals) {
+        if (arrival.value < first || arrival.value >= first + triggers)
+            continue;
+        const double due = interval * (arrival.value - first + 1);
+        const double error =
+            std::chrono::duration<double>(arrival.at - started).count() - due;
+        errors.push_back(error * 1000.0);
+        sx += due;
+        sy += error * 1000.0;
+        sxx += due * due;
+        sxy += due * error * 1000.0;
+    }
+    Figures figures;
+    figures.received = int(errors.size());
+    figures.median = quantile(errors, 0.5);
+    figures.p99 = quantile(errors, 0.99);
+    const double n = double(errors.size());
+    if (n >= 2)
+        figures.driftPer10s = 10.0 * (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return figures;
+}
+
+// Starts ref_sender from this program's folder; its pid, or -1.
+pid_t startReference(const char *self, Clock::time_point started)
+{
+    std::string path(self);
+    const size_t slash = path.rfind('/');
+    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "ref_sender";
+    const std::string portText = std::to_string(port);
+    const std::string startText = std::to_string(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(started.time_since_epoch()).count());
+    const std::string intervalText = std::to_string((long long)(interval * 1e9));
+    const std::string countText = std::to_string(triggers);
+    char *args[] = {path.data(), const_cast<char *>(portText.c_str()),
+                    const_cast<char *>(startText.c_str()), const_cast<char *>(intervalText.c_str()),
+                    const_cast<char *>(countText.c_str()), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, args, environ) != 0)
+        return -1;
+    return pid;
+}
+
+struct RunFigures {
+    Figures playback;
+    Figures reference;
+};
+
+RunFigures playOnce(const char *self, bool load)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};
@@ -147,7 +233,7 @@ Figures playOnce()
         }
     });
 
-    DriftHost host;
+    DriftHost host(load);
     SvScheduler scheduler(&host);
     scheduler.setMoveCursors(true);
     scheduler.setAutoStep(true);
@@ -157,36 +243,17 @@ Figures playOnce()
 
     const Clock::time_point started = Clock::now();
     scheduler.startPlaying();
+    const pid_t reference = startReference(self, started);
     std::this_thread::sleep_until(started + std::chrono::milliseconds(int(interval * 1000 * triggers) + 300));
     scheduler.stopAndWait();
+    if (reference > 0)
+        ::waitpid(reference, nullptr, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     done.store(true);
     receiver.join();
     ::close(fd);
 
-    // Least squares of error against due time.
-    std::vector<double> errors;
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (const Arrival &arrival : arrivals) {
-        if (arrival.value < 0 || arrival.value >= triggers)
-            continue;
-        const double due = interval * (arrival.value + 1);
-        const double error =
-            std::chrono::duration<double>(arrival.at - started).count() - due;
-        errors.push_back(error * 1000.0);
-        sx += due;
-        sy += error * 1000.0;
-        sxx += due * due;
-        sxy += due * error * 1000.0;
-    }
-    Figures figures;
-    figures.received = int(errors.size());
-    figures.median = quantile(errors, 0.5);
-    figures.p99 = quantile(errors, 0.99);
-    const double n = double(errors.size());
-    if (n >= 2)
-        figures.driftPer10s = 10.0 * (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    return figures;
+    return {figuresOf(arrivals, started, 0), figuresOf(arrivals, started, 1000)};
 }
 
 } // namespace
@@ -197,18 +264,26 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const bool load = argc > 2 && std::strcmp(argv[2], "load") == 0;
 
-    std::vector<double> medians, p99s, drifts;
+    std::vector<double> medians, p99s, drifts, refP99s, ratios;
     for (int run = 0; run < runs; ++run) {
-        const Figures f = playOnce();
-        std::printf("run %d: %d of %d messages, median %.2f ms, p99 %.2f ms, drift %+.2f ms per 10 s\n",
-                    run + 1, f.received, triggers, f.median, f.p99, f.driftPer10s);
+        const RunFigures r = playOnce(argv[0], load);
+        const Figures &f = r.playback;
+        std::printf("run %d: %d of %d messages, median %.2f ms, p99 %.2f ms, drift %+.2f ms per 10 s;"
+                    " reference %d, median %.2f ms, p99 %.2f ms\n",
+                    run + 1, f.received, triggers, f.median, f.p99, f.driftPer10s,
+                    r.reference.received, r.reference.median, r.reference.p99);
         std::fflush(stdout);
         medians.push_back(f.median);
         p99s.push_back(f.p99);
         drifts.push_back(f.driftPer10s);
+        refP99s.push_back(r.reference.p99);
+        ratios.push_back(r.reference.p99 > 0.0 ? f.p99 / r.reference.p99 : 0.0);
     }
-    std::printf("median of %d runs: median %.2f ms, p99 %.2f ms, drift %+.2f ms per 10 s\n", runs,
-                quantile(medians, 0.5), quantile(p99s, 0.5), quantile(drifts, 0.5));
+    std::printf("median of %d runs: median %.2f ms, p99 %.2f ms, drift %+.2f ms per 10 s;"
+                " reference p99 %.2f ms, p99 ratio %.2f\n", runs,
+                quantile(medians, 0.5), quantile(p99s, 0.5), quantile(drifts, 0.5),
+                quantile(refP99s, 0.5), quantile(ratios, 0.5));
     return 0;
 }

@@ -13,7 +13,9 @@
 #include "SvStepClock.h"
 #include "SvTraject.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -21,28 +23,6 @@ namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
 
 const QString slashes = QStringLiteral("//////////////////////////////");
-
-// Brings a per-object list to n entries; new entries take the value fill.
-template<typename T>
-void resizeTo(QList<T> &list, qsizetype n, T fill)
-{
-    if (list.size() > n)
-        list.resize(n);
-    while (list.size() < n)
-        list.append(fill);
-}
-
-template<typename T>
-bool rowsHaveSize(const QList<QList<T>> &rows, qsizetype outer, qsizetype inner)
-{
-    if (rows.size() != outer)
-        return false;
-    for (const QList<T> &row : rows) {
-        if (row.size() != inner)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -131,6 +111,10 @@ void SvScheduler::prepare()
         }
         m_messagesSent.store(0, relaxed);
         rebuildLocked();
+        // Built here rather than in the first step, which would otherwise
+        // run long and lengthen the automatic step for the run's start.
+        if (m_score && m_oscOutMode.load(relaxed))
+            cacheWorkObjects();
     }
     setReady(true);
 }
@@ -185,6 +169,12 @@ void SvScheduler::setCirclesAlgo(bool circlesAlgo, bool rebuild)
     m_circlesAlgo.store(circlesAlgo, relaxed);
 }
 
+void SvScheduler::dropCaches()
+{
+    std::lock_guard lock(m_mutex);
+    dropCachesLocked();
+}
+
 void SvScheduler::loadArgsFlags()
 {
     SvScore *score = m_view ? m_view->score() : nullptr;
@@ -199,7 +189,9 @@ void SvScheduler::loadArgsFlags()
 void SvScheduler::rebuildLocked()
 {
     m_stale.store(false, relaxed);
+    m_cachesValid = false;
     m_score = m_view ? m_view->score() : nullptr;
+    m_matchedRevision = m_score ? m_score->revision() : 0;
     countObjects();
     initCursorStates();
     initCurveStates();
@@ -251,28 +243,25 @@ void SvScheduler::initCursorStates()
 
 void SvScheduler::initCurveStates()
 {
-    m_circlesWalk.clear();
-    m_circlesExit.clear();
-    m_circlesInside.clear();
-    m_scanElapsed.clear();
-    rewindSplines();
-    for (int32_t i = 0; i < m_nbCursors; ++i) {
-        m_circlesWalk.append(QList<float>(m_nbCurves, 0.0f));
-        m_circlesExit.append(QList<float>(m_nbCurves, 5.0f));
-        m_circlesInside.append(QList<bool>(m_nbCurves, false));
-        m_scanElapsed.append(QList<float>(m_nbCurves, 0.0f));
+    m_cursorStates.resize(size_t(m_nbCursors));
+    for (CursorState &state : m_cursorStates) {
+        state.walks.clear();
+        state.inside.clear();
     }
+    rewindSplines();
+    // Every clock at zero in one class, sorted out by period at the next
+    // cache build.
+    m_scanClasses.assign(1, ScanClass{pendingPeriod, std::vector<float>(size_t(m_nbCursors), 0.0f), {}});
+    m_curveClass.assign(size_t(m_nbCurves), 0);
+    m_cachesValid = false;
 }
 
 void SvScheduler::initTriggerStates()
 {
-    m_triggerSides.clear();
-    m_triggerSidesBefore.clear();
-    m_triggerLocks = QList<bool>(m_nbTriggers, true);
-    for (int32_t i = 0; i < m_nbCursors; ++i) {
-        m_triggerSides.append(QList<bool>(m_nbTriggers, true));
-        m_triggerSidesBefore.append(QList<bool>(m_nbTriggers, true));
-    }
+    m_cursorStates.resize(size_t(m_nbCursors));
+    for (CursorState &state : m_cursorStates)
+        state.ahead.clear();
+    m_lockedFrom = 0;
 }
 
 void SvScheduler::clearMessageQueues()
@@ -283,7 +272,7 @@ void SvScheduler::clearMessageQueues()
 
 void SvScheduler::setAllTriggerLocks(bool value)
 {
-    m_triggerLocks = QList<bool>(m_nbTriggers, value);
+    m_lockedFrom = value ? 0 : std::numeric_limits<int32_t>::max();
     m_unlockTriggers = value;
 }
 
@@ -294,14 +283,71 @@ bool SvScheduler::stateMatchesScore() const
     if (m_score && (m_score->cursorIDs() != m_cursorIDs || m_score->triggerIDs() != m_triggerIDs
                     || m_score->curveIDs() != m_curveIDs))
         return false;
-    return m_endReached.size() == m_nbCursors && m_movingForward.size() == m_nbCursors
-           && m_triggerLocks.size() == m_nbTriggers
-           && rowsHaveSize(m_triggerSides, m_nbCursors, m_nbTriggers)
-           && rowsHaveSize(m_triggerSidesBefore, m_nbCursors, m_nbTriggers)
-           && rowsHaveSize(m_circlesExit, m_nbCursors, m_nbCurves)
-           && rowsHaveSize(m_circlesWalk, m_nbCursors, m_nbCurves)
-           && rowsHaveSize(m_circlesInside, m_nbCursors, m_nbCurves)
-           && rowsHaveSize(m_scanElapsed, m_nbCursors, m_nbCurves);
+    if (m_endReached.size() != m_nbCursors || m_movingForward.size() != m_nbCursors
+        || m_cursorStates.size() != size_t(m_nbCursors)
+        || m_curveClass.size() != size_t(m_nbCurves))
+        return false;
+    for (const ScanClass &scanClass : m_scanClasses) {
+        if (scanClass.clocks.size() != size_t(m_nbCursors))
+            return false;
+    }
+    return true;
+}
+
+QList<bool> SvScheduler::denseLocks() const
+{
+    QList<bool> locks;
+    for (int32_t k = 0; k < m_nbTriggers; ++k)
+        locks.append(triggerLocked(k));
+    return locks;
+}
+
+QList<QList<bool>> SvScheduler::denseSides() const
+{
+    QList<QList<bool>> sides;
+    for (const CursorState &state : m_cursorStates) {
+        QList<bool> row(m_nbTriggers, true);
+        for (int32_t k : state.ahead)
+            row[k] = false;
+        sides.append(row);
+    }
+    return sides;
+}
+
+QList<QList<float>> SvScheduler::denseWalks(int field) const
+{
+    QList<QList<float>> rows;
+    for (const CursorState &state : m_cursorStates) {
+        QList<float> row(m_nbCurves, field == 0 ? CircleWalk().walk : CircleWalk().exit);
+        for (const auto &[j, walk] : state.walks)
+            row[j] = field == 0 ? walk.walk : walk.exit;
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<QList<bool>> SvScheduler::denseInside() const
+{
+    QList<QList<bool>> rows;
+    for (const CursorState &state : m_cursorStates) {
+        QList<bool> row(m_nbCurves, false);
+        for (const auto &[j, walk] : state.walks)
+            row[j] = walk.inside;
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<QList<float>> SvScheduler::denseClocks() const
+{
+    QList<QList<float>> rows;
+    for (size_t i = 0; i < m_cursorStates.size(); ++i) {
+        QList<float> row;
+        for (int32_t c : m_curveClass)
+            row.append(m_scanClasses[size_t(c)].clocks[i]);
+        rows.append(row);
+    }
+    return rows;
 }
 
 void SvScheduler::appendTriggerState()
@@ -311,29 +357,70 @@ void SvScheduler::appendTriggerState()
     // Only the trigger snapshot is taken again: a cursor or curve added but
     // not yet announced must not change counts that index lists built for
     // the old snapshots.
-    m_triggerIDs = m_score ? m_score->triggerIDs() : QList<int32_t>();
-    m_nbTriggers = int32_t(m_triggerIDs.size());
-    for (QList<bool> &row : m_triggerSides)
-        resizeTo(row, m_nbTriggers, true);
-    for (QList<bool> &row : m_triggerSidesBefore)
-        resizeTo(row, m_nbTriggers, true);
-    resizeTo(m_triggerLocks, m_nbTriggers, true);
+    const int32_t before = m_nbTriggers;
+    // Triggers added under new IDs past the snapshot's last extend the
+    // snapshot and the caches by themselves alone; anything else takes
+    // the snapshot again and rebuilds the caches at the next step.
+    bool merged = false;
+    if (m_score && m_triggersExact && cachesCurrentButAdditions()) {
+        const QList<int32_t> added = addedIDs(m_score->triggerTable(), m_triggerIDs);
+        if (m_score->triggerTable().size() == m_triggerIDs.size() + added.size()) {
+            m_triggerIDs += added;
+            m_nbTriggers = int32_t(m_triggerIDs.size());
+            mergeTriggersIntoCache(added);
+            merged = true;
+        }
+    }
+    if (!merged) {
+        m_triggerIDs = m_score ? m_score->triggerIDs() : QList<int32_t>();
+        m_nbTriggers = int32_t(m_triggerIDs.size());
+        m_cachesValid = false;
+    }
+    // Positions past the new count lose their state; new ones start behind.
+    if (m_nbTriggers < before) {
+        for (CursorState &state : m_cursorStates)
+            std::erase_if(state.ahead, [this](int32_t k) { return k >= m_nbTriggers; });
+    }
+    m_lockedFrom = std::min(m_lockedFrom, before);
     m_unlockTriggers = true;
 }
 
 void SvScheduler::appendCurveState()
 {
     std::lock_guard lock(m_mutex);
+    const int32_t before = m_nbCurves;
+    if (m_score && m_curvesExact && cachesCurrentButAdditions()) {
+        const QList<int32_t> added = addedIDs(m_score->curveTable(), m_curveIDs);
+        if (m_score->curveTable().size() == m_curveIDs.size() + added.size()) {
+            m_curveIDs += added;
+            m_nbCurves = int32_t(m_curveIDs.size());
+            mergeCurvesIntoCache(added);
+            return;
+        }
+    }
     m_curveIDs = m_score ? m_score->curveIDs() : QList<int32_t>();
     m_nbCurves = int32_t(m_curveIDs.size());
-    for (QList<float> &row : m_circlesWalk)
-        resizeTo(row, m_nbCurves, 0.0f);
-    for (QList<float> &row : m_circlesExit)
-        resizeTo(row, m_nbCurves, 5.0f);
-    for (QList<bool> &row : m_circlesInside)
-        resizeTo(row, m_nbCurves, false);
-    for (QList<float> &row : m_scanElapsed)
-        resizeTo(row, m_nbCurves, 0.0f);
+    if (m_nbCurves < before) {
+        for (CursorState &state : m_cursorStates) {
+            std::erase_if(state.walks, [this](const auto &entry) { return entry.first >= m_nbCurves; });
+            std::erase_if(state.inside, [this](int32_t j) { return j >= m_nbCurves; });
+        }
+        m_curveClass.resize(size_t(m_nbCurves));
+    } else if (m_nbCurves > before) {
+        // The new curves' clocks start at zero, together.
+        m_curveClass.resize(size_t(m_nbCurves), int32_t(m_scanClasses.size()));
+        m_scanClasses.push_back(
+            ScanClass{pendingPeriod, std::vector<float>(m_cursorStates.size(), 0.0f), {}});
+    }
+    m_cachesValid = false;
+}
+
+void SvScheduler::mergeAdditions()
+{
+    if (m_newTriggerPending.exchange(false, relaxed))
+        appendTriggerState();
+    if (m_newCurvePending.exchange(false, relaxed))
+        appendCurveState();
 }
 
 SvScheduler::RunSettings SvScheduler::runSettings()
@@ -380,8 +467,14 @@ void SvScheduler::run()
         // changed while stopped, leaves the state out of step with it.
         const bool pending = m_newTriggerPending.exchange(false, relaxed)
                              | m_newCurvePending.exchange(false, relaxed);
-        if (pending || m_stale.load(relaxed) || !stateMatchesScore())
+        // The comparison walks every table; a revision that stands since the
+        // state last matched spares it.
+        const bool known = m_score && m_score == (m_view ? m_view->score() : nullptr)
+                           && m_score->revision() == m_matchedRevision;
+        if (pending || m_stale.load(relaxed) || (!known && !stateMatchesScore()))
             rebuildLocked();
+        else if (m_score)
+            m_matchedRevision = m_score->revision();
         m_stepRequested = true;
         m_unlockTriggers = true;
     }
@@ -423,10 +516,7 @@ void SvScheduler::run()
 
         flushMessages(messages);
 
-        if (m_newTriggerPending.exchange(false, relaxed))
-            appendTriggerState();
-        if (m_newCurvePending.exchange(false, relaxed))
-            appendCurveState();
+        mergeAdditions();
 
         const int64_t t2 = clock.elapsed();
         const int64_t d = t2 - t0;

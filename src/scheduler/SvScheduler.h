@@ -13,8 +13,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class SvCurve;
@@ -42,6 +45,16 @@ class SvTrigger;
 // Per-object state is indexed by position in ID snapshots taken at each
 // rebuild or extension (ascending IDs, as the score's tables walk); an ID the
 // score no longer holds is skipped.
+//
+// Cost. The step caches (usable objects, grids of them per layer) are built
+// again only when the score's revision moved, a rebuild or merge changed the
+// snapshots, or a removal dropped them. A cursor visits only the triggers
+// inside its bar's band (the only ones whose side it records) and, when a
+// scan clock fires, only the curves its bar can reach or whose walk goes on.
+// Pair state is sparse: a trigger side is stored only where it is "ahead"
+// (the rebuild's default is "behind", and before equals now after every
+// test), a circles walk only once entered; scan clocks are kept per class of
+// curves that share their period and its history, not per pair.
 class SvScheduler : public QThread
 {
     Q_OBJECT
@@ -97,6 +110,10 @@ public:
     // reinit() while playing; while stopped as triggerAdded().
     void cursorAdded();
     void setCirclesAlgo(bool circlesAlgo, bool rebuild);
+    // After objects were removed: the step caches let go of every object
+    // they point to and are built again from the score before they are
+    // next used. Takes the lock.
+    void dropCaches();
 
     // Copies the eleven argument switches from the score's settings.
     void loadArgsFlags();
@@ -136,26 +153,76 @@ private:
         float a = 0.0f;
         float halfWidth = 0.0f;
     };
-    // Per step caches of the snapshots' objects, looked up once per step.
-    // The usable triggers (in the score and active) are kept as columns in
-    // snapshot order, so the band test runs on several at a time. A curve
-    // with a null object is skipped: absent, or fewer than two points.
-    using Floats = float __attribute__((vector_size(16)));
-    using Ints = int32_t __attribute__((vector_size(16)));
+    // Items of one layer bucketed by position in square cells. Items whose
+    // position is not finite are in always: every test must visit them.
+    struct Grid {
+        double x0 = 0.0;
+        double y0 = 0.0;
+        double cell = 1.0;
+        int32_t cols = 0;
+        int32_t rows = 0;
+        std::vector<int32_t> start; // cols * rows + 1 offsets into items
+        std::vector<int32_t> items;
+        std::vector<float> itemX; // the items' coordinates, in cell order
+        std::vector<float> itemY;
+        std::vector<int32_t> always;
+        std::vector<int32_t> all; // every item in cells or always, ascending
+        // Items merged since the build, not in cells: every test visits them.
+        std::vector<int32_t> extras;
+        double reach = 0.0;       // curves: the largest half width
+
+        void build(const std::vector<int32_t> &members, const std::vector<float> &xs,
+                   const std::vector<float> &ys);
+        // Calls visit(item, x, y) for every item in the cells that the
+        // rectangle [xmin, xmax] x [ymin, ymax] meets.
+        template<typename Visit>
+        void box(double xmin, double xmax, double ymin, double ymax, Visit &&visit) const;
+        // Every item in the cells that the band |b . (X - P)| <= h meets.
+        template<typename Visit>
+        void band(double px, double py, double bx, double by, double h, Visit &&visit) const;
+    };
+    // Step caches of the snapshots' objects. The usable triggers (in the
+    // score and active) are columns in snapshot order; a curve with a null
+    // object is skipped: absent, or fewer than two points.
     struct WorkTriggers {
-        static constexpr size_t lanes = 4;
         std::vector<const SvTrigger *> objects; // by snapshot position
         std::vector<int32_t> position;          // columns of the usable ones
         std::vector<float> x;
         std::vector<float> y;
-        std::vector<int32_t> layer;
-        // Every usable trigger lies on commonLayer: no layer test needed.
-        bool oneLayer = true;
-        int32_t commonLayer = 0;
+        std::unordered_map<int32_t, Grid> layers; // of columns
     };
     struct WorkCurve {
         SvCurve *curve = nullptr;
         float period = 0.0f;
+    };
+    // Curves that scan together: the same period, clocks that started
+    // together and were reset together, so one clock per cursor serves all.
+    // Curves whose class is not yet sorted out by period (after a rebuild
+    // or a merge); -1: curves not scanned, whose clocks stand.
+    static constexpr float pendingPeriod = -2.0f;
+    struct ScanClass {
+        float period = -1.0f; // negative: not scanned (its clocks stand)
+        std::vector<float> clocks; // per cursor
+        std::vector<int32_t> curves; // positions, ascending
+    };
+    struct CircleWalk {
+        float walk = 0.0f;
+        float exit = 5.0f;
+        bool inside = false;
+    };
+    struct CursorState {
+        std::unordered_set<int32_t> ahead; // trigger positions recorded ahead
+        std::unordered_map<int32_t, CircleWalk> walks; // by curve position
+        std::vector<int32_t> inside;                   // curves mid-walk
+        // A bar that keeps its direction and width (a cursor on a line)
+        // keeps its band: the trigger columns near it, found once.
+        std::vector<int32_t> strip;
+        uint64_t stripEpoch = 0; // 0: none
+        float stripS = 0.0f;
+        float stripC = 0.0f;
+        float stripHalfWidth = 0.0f;
+        double stripAcross = 0.0;
+        double stripSlack = 0.0;
     };
 
     // GUI thread, while stopped.
@@ -172,11 +239,34 @@ private:
     void setAllTriggerLocks(bool value);
     bool stateMatchesScore() const;
     void cacheWorkObjects();
-    void moveCursor(int i, SvCursor *cursor);
+    void cacheWorkCurves();
+    // True when the caches were built from the score as it is, but for
+    // objects added under new IDs since.
+    bool cachesCurrentButAdditions() const;
+    template<typename T>
+    QList<int32_t> addedIDs(const QMap<int32_t, T *> &table, const QList<int32_t> &snapshot) const;
+    void mergeTriggersIntoCache(const QList<int32_t> &added);
+    void mergeCurvesIntoCache(const QList<int32_t> &added);
+    void assignScanClasses();
+    void dropCachesLocked();
+    bool cachesHold(const void *object) const;
+    bool triggerLocked(int k) const { return k >= m_lockedFrom; }
+    // Dense views of the sparse state, for tests.
+    QList<bool> denseLocks() const;
+    QList<QList<bool>> denseSides() const;
+    QList<QList<float>> denseWalks(int field) const;
+    QList<QList<bool>> denseInside() const;
+    QList<QList<float>> denseClocks() const;
+    // True when a repeating cursor wrapped around a whole circle: its
+    // trigger sides are then left as the step before recorded them.
+    bool moveCursor(int i, SvCursor *cursor);
     void stepCursorForward(SvCursor *cursor);
     void stepCursorBackward(SvCursor *cursor);
     Bar barOf(const SvCursor *cursor) const;
     void checkTriggers(int i, const SvCursor *cursor, const Bar &bar);
+    void scanCurves(int i, const SvCursor *cursor, const Bar &bar, bool tested);
+    template<typename Test>
+    void testBand(CursorState &state, const Grid &grid, const Bar &bar, Test &&test);
     void checkCurve(int i, int j, const SvCursor *cursor, const Bar &bar, SvCurve *curve,
                     float period);
     float curveValueAt(SvCurve *curve, float position) const;
@@ -184,6 +274,9 @@ private:
     // Playback thread.
     void appendTriggerState();
     void appendCurveState();
+    // What the loop does after a step's sending: takes in the additions
+    // flagged meanwhile.
+    void mergeAdditions();
     // What a run reads of the score's settings, taken under the lock. Its
     // texts are converted there, so nothing in it shares data with the
     // score's record, which the GUI thread may change right after.
@@ -252,19 +345,32 @@ private:
     QList<int32_t> m_curveIDs;
     QList<bool> m_endReached;
     QList<bool> m_movingForward;
-    QList<bool> m_triggerLocks;
-    QList<QList<bool>> m_triggerSides;
-    QList<QList<bool>> m_triggerSidesBefore;
-    QList<QList<float>> m_circlesExit;
-    QList<QList<float>> m_circlesWalk;
-    QList<QList<bool>> m_circlesInside;
-    QList<QList<float>> m_scanElapsed;
+    // Triggers at positions from here on are locked; all or the ones
+    // merged last, so a position says it all.
+    int32_t m_lockedFrom = 0;
+    std::vector<CursorState> m_cursorStates;
+    std::vector<ScanClass> m_scanClasses;
+    std::vector<int32_t> m_curveClass; // by curve position
     // The step being worked on, and its caches.
     float m_workTempo = 0.0f;
     float m_workStepDuration = 0.0f;
     bool m_workCirclesAlgo = false;
+    bool m_cachesValid = false;
+    uint64_t m_cacheRevision = 0;
+    uint64_t m_cacheAdditions = 0;
+    // The snapshots held the tables' IDs exactly when the caches were built.
+    bool m_triggersExact = false;
+    bool m_curvesExact = false;
+    uint64_t m_cacheEpoch = 0; // counts trigger cache builds
+    // The score's revision when the state last matched its tables.
+    uint64_t m_matchedRevision = std::numeric_limits<uint64_t>::max();
     WorkTriggers m_workTriggers;
     std::vector<WorkCurve> m_workCurves;
+    std::unordered_map<int32_t, Grid> m_curveLayers; // of active usable curves
+    // Scratch of a step.
+    std::vector<std::pair<int32_t, SvTriggerMessage>> m_reports;
+    std::vector<int32_t> m_candidates;
+    std::vector<char> m_classFired;
 
     // Playback thread only, while run runs: the run's addresses in their
     // 8-bit wire form, the packet storage and writer, the senders.

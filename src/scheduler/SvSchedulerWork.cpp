@@ -12,7 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <limits>
+#include <map>
 #include <utility>
 
 namespace {
@@ -40,36 +41,44 @@ SvStepMessages SvScheduler::runObjectWork(float lastStepDuration)
     const bool oscOutMode = m_oscOutMode.load(relaxed);
 
     if (m_score) {
-        if (oscOutMode)
+        // The score changes only under the lock, and every change moves its
+        // revision: the caches stand until it moves.
+        if (oscOutMode && !cachesCurrentButAdditions())
             cacheWorkObjects();
         const float tempoMagnitude = std::fabs(m_workTempo);
+        m_classFired.assign(m_scanClasses.size(), 0);
         for (int i = 0; i < m_nbCursors; ++i) {
             SvCursor *cursor = m_score->cursor(m_cursorIDs[i]);
             if (!cursor)
                 continue;
-            if (moveCursors)
-                moveCursor(i, cursor);
+            const bool seamWrap = moveCursors && moveCursor(i, cursor);
             if (!oscOutMode)
                 continue;
 
             const bool tested = cursor->isPlayFinished() || !m_endReached[i];
             const Bar bar = barOf(cursor);
-            if (tested)
+            if (tested && !seamWrap)
                 checkTriggers(i, cursor, bar);
 
+            // Every usable curve's clock advances, whatever the layer or
+            // activity; one clock stands for a whole class.
             const float advance = tempoMagnitude * m_workStepDuration * cursor->speedFactor();
-            float *clocks = m_scanElapsed[i].data();
-            for (int j = 0; j < m_nbCurves; ++j) {
-                const WorkCurve &work = m_workCurves[size_t(j)];
-                if (!work.curve)
+            bool fired = false;
+            for (size_t c = 0; c < m_scanClasses.size(); ++c) {
+                ScanClass &scanClass = m_scanClasses[c];
+                m_classFired[c] = 0;
+                if (scanClass.period < 0.0f || scanClass.curves.empty())
                     continue;
-                clocks[j] = clocks[j] + advance;
-                if (clocks[j] >= work.period) {
-                    clocks[j] = 0.0f;
-                    if (tested)
-                        checkCurve(i, j, cursor, bar, work.curve, work.period);
+                float &clock = scanClass.clocks[size_t(i)];
+                clock = clock + advance;
+                if (clock >= scanClass.period) {
+                    clock = 0.0f;
+                    m_classFired[c] = 1;
+                    fired = true;
                 }
             }
+            if (fired && tested)
+                scanCurves(i, cursor, bar, tested);
             m_endReached[i] = false;
         }
     }
@@ -85,36 +94,230 @@ SvStepMessages SvScheduler::runObjectWork(float lastStepDuration)
     return messages;
 }
 
+void SvScheduler::Grid::build(const std::vector<int32_t> &members, const std::vector<float> &xs,
+                              const std::vector<float> &ys)
+{
+    all = members;
+    extras.clear();
+    always.clear();
+    items.clear();
+    start.clear();
+    double xmin = std::numeric_limits<double>::infinity();
+    double ymin = xmin;
+    double xmax = -xmin;
+    double ymax = -xmin;
+    size_t finite = 0;
+    for (int32_t m : members) {
+        const double x = xs[size_t(m)];
+        const double y = ys[size_t(m)];
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        ++finite;
+        xmin = std::min(xmin, x);
+        xmax = std::max(xmax, x);
+        ymin = std::min(ymin, y);
+        ymax = std::max(ymax, y);
+    }
+    if (finite == 0) {
+        cols = rows = 0;
+        always = members;
+        return;
+    }
+    // About eight items a cell (measured best on large scores: fewer cells
+    // to walk outweigh more items to test), never more cells than items.
+    const double width = std::max(xmax - xmin, 1e-6);
+    const double height = std::max(ymax - ymin, 1e-6);
+    const double n = double(finite);
+    cell = std::max({std::sqrt(width * height * 8.0 / n), std::max(width, height) / (2.0 * n + 1.0),
+                     1e-9});
+    x0 = xmin;
+    y0 = ymin;
+    cols = int32_t(std::min(width / cell, 4.0 * n)) + 1;
+    rows = int32_t(std::min(height / cell, 4.0 * n)) + 1;
+    auto cellOf = [&](double v, double origin, int32_t count) {
+        return std::clamp(int32_t(std::floor((v - origin) / cell)), int32_t(0), count - 1);
+    };
+    std::vector<int32_t> cellIndex(members.size(), -1);
+    start.assign(size_t(cols) * size_t(rows) + 1, 0);
+    for (size_t k = 0; k < members.size(); ++k) {
+        const double x = xs[size_t(members[k])];
+        const double y = ys[size_t(members[k])];
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            always.push_back(members[k]);
+            continue;
+        }
+        cellIndex[k] = cellOf(y, y0, rows) * cols + cellOf(x, x0, cols);
+        ++start[size_t(cellIndex[k]) + 1];
+    }
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    items.resize(finite);
+    itemX.resize(finite);
+    itemY.resize(finite);
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    for (size_t k = 0; k < members.size(); ++k) {
+        if (cellIndex[k] < 0)
+            continue;
+        const size_t at = size_t(fill[size_t(cellIndex[k])]++);
+        items[at] = members[k];
+        itemX[at] = xs[size_t(members[k])];
+        itemY[at] = ys[size_t(members[k])];
+    }
+}
+
+namespace {
+
+// A cell coordinate for v, clamped so that the conversion stays defined.
+int32_t cellCoordinate(double v, double origin, double cell, int32_t count)
+{
+    const double c = std::floor((v - origin) / cell);
+    if (!(c >= 0.0))
+        return c < 0.0 ? -1 : count;
+    return c >= double(count) ? count : int32_t(c);
+}
+
+} // namespace
+
+template<typename Visit>
+void SvScheduler::Grid::box(double xmin, double xmax, double ymin, double ymax, Visit &&visit) const
+{
+    if (cols == 0)
+        return;
+    const int32_t c0 = std::max(cellCoordinate(xmin, x0, cell, cols), 0);
+    const int32_t c1 = std::min(cellCoordinate(xmax, x0, cell, cols), cols - 1);
+    const int32_t r0 = std::max(cellCoordinate(ymin, y0, cell, rows), 0);
+    const int32_t r1 = std::min(cellCoordinate(ymax, y0, cell, rows), rows - 1);
+    for (int32_t r = r0; r <= r1; ++r) {
+        for (int32_t c = c0; c <= c1; ++c) {
+            const size_t index = size_t(r) * size_t(cols) + size_t(c);
+            for (int32_t k = start[index]; k < start[index + 1]; ++k)
+                visit(items[size_t(k)], itemX[size_t(k)], itemY[size_t(k)]);
+        }
+    }
+}
+
+template<typename Visit>
+void SvScheduler::Grid::band(double px, double py, double bx, double by, double h,
+                             Visit &&visit) const
+{
+    if (cols == 0)
+        return;
+    // Far beyond the rounding of the single-precision test, which grows
+    // with the distances involved.
+    const double margin = 1e-5 * (std::fabs(px) + std::fabs(py) + std::fabs(x0) + std::fabs(y0)
+                                  + double(cols + rows) * cell + h)
+                          + 1e-9;
+    const double half = h + margin;
+    const bool byColumns = std::fabs(by) >= std::fabs(bx);
+    const double along = byColumns ? by : bx; // the larger component
+    const double other = byColumns ? bx : by;
+    if (along == 0.0) {
+        box(-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+            visit);
+        return;
+    }
+    const double p = byColumns ? px : py;   // the coordinate walked cell by cell
+    const double q = byColumns ? py : px;   // the one solved for
+    const double origin = byColumns ? x0 : y0;
+    const double qOrigin = byColumns ? y0 : x0;
+    const int32_t count = byColumns ? cols : rows;
+    const int32_t qCount = byColumns ? rows : cols;
+    for (int32_t a = 0; a < count; ++a) {
+        const double lo = origin + double(a) * cell;
+        const double hi = lo + cell;
+        // other (w - p) + along (v - q) = t, |t| <= half: v = q + (t - other (w - p)) / along.
+        const double v1 = (-half - other * (lo - p)) / along;
+        const double v2 = (half - other * (lo - p)) / along;
+        const double v3 = (-half - other * (hi - p)) / along;
+        const double v4 = (half - other * (hi - p)) / along;
+        const double vmin = q + std::min({v1, v2, v3, v4});
+        const double vmax = q + std::max({v1, v2, v3, v4});
+        const int32_t b0 = std::max(cellCoordinate(vmin, qOrigin, cell, qCount), 0);
+        const int32_t b1 = std::min(cellCoordinate(vmax, qOrigin, cell, qCount), qCount - 1);
+        for (int32_t b = b0; b <= b1; ++b) {
+            const size_t index = byColumns ? size_t(b) * size_t(cols) + size_t(a)
+                                           : size_t(a) * size_t(cols) + size_t(b);
+            for (int32_t k = start[index]; k < start[index + 1]; ++k)
+                visit(items[size_t(k)], itemX[size_t(k)], itemY[size_t(k)]);
+        }
+    }
+}
+
+bool SvScheduler::cachesCurrentButAdditions() const
+{
+    return m_cachesValid && m_score
+           && m_score->revision() - m_cacheRevision == m_score->additions() - m_cacheAdditions;
+}
+
 void SvScheduler::cacheWorkObjects()
 {
-    // The score cannot change while the lock is held, so one lookup per
-    // object and step serves every cursor.
+    m_cacheRevision = m_score->revision();
+    m_cacheAdditions = m_score->additions();
+    ++m_cacheEpoch;
     WorkTriggers &work = m_workTriggers;
     work.objects.assign(size_t(m_nbTriggers), nullptr);
     work.position.clear();
     work.x.clear();
     work.y.clear();
-    work.layer.clear();
-    work.oneLayer = true;
+    work.layers.clear();
+    // The snapshot and the table both ascend: one walk finds every object.
+    const QMap<int32_t, SvTrigger *> &table = m_score->triggerTable();
+    auto it = table.constBegin();
+    std::unordered_map<int32_t, std::vector<int32_t>> layerColumns;
+    m_triggersExact = true;
     for (int k = 0; k < m_nbTriggers; ++k) {
-        const SvTrigger *trigger = m_score->trigger(m_triggerIDs[k]);
+        const int32_t id = m_triggerIDs[k];
+        while (it != table.constEnd() && it.key() < id) {
+            m_triggersExact = false;
+            ++it;
+        }
+        if (it == table.constEnd() || it.key() != id) {
+            m_triggersExact = false;
+            continue;
+        }
+        const SvTrigger *trigger = it.value();
+        ++it;
         if (!trigger || !trigger->isActive())
             continue;
         const SvPoint position = trigger->position();
-        if (work.position.empty())
-            work.commonLayer = trigger->layer();
-        else if (trigger->layer() != work.commonLayer)
-            work.oneLayer = false;
         work.objects[size_t(k)] = trigger;
+        layerColumns[trigger->layer()].push_back(int32_t(work.position.size()));
         work.position.push_back(k);
         work.x.push_back(position.x);
         work.y.push_back(position.y);
-        work.layer.push_back(trigger->layer());
     }
+    for (auto &[layer, columns] : layerColumns)
+        work.layers[layer].build(columns, work.x, work.y);
 
+    cacheWorkCurves();
+    assignScanClasses();
+    m_cachesValid = true;
+}
+
+void SvScheduler::cacheWorkCurves()
+{
     m_workCurves.assign(size_t(m_nbCurves), WorkCurve());
+    m_curveLayers.clear();
+    std::vector<float> xs(size_t(m_nbCurves), 0.0f);
+    std::vector<float> ys(size_t(m_nbCurves), 0.0f);
+    std::unordered_map<int32_t, std::vector<int32_t>> layerCurves;
+    std::unordered_map<int32_t, double> reach;
+    const QMap<int32_t, SvCurve *> &table = m_score->curveTable();
+    auto it = table.constBegin();
+    m_curvesExact = true;
     for (int j = 0; j < m_nbCurves; ++j) {
-        SvCurve *curve = m_score->curve(m_curveIDs[j]);
+        const int32_t id = m_curveIDs[j];
+        while (it != table.constEnd() && it.key() < id) {
+            m_curvesExact = false;
+            ++it;
+        }
+        if (it == table.constEnd() || it.key() != id) {
+            m_curvesExact = false;
+            continue;
+        }
+        SvCurve *curve = it.value();
+        ++it;
         // A curve of fewer than two points has no extent to scan.
         if (!curve || curve->points().size() < 2)
             continue;
@@ -122,28 +325,212 @@ void SvScheduler::cacheWorkObjects()
         // every step and never advance a circles walk.
         const float period = float(std::max(curve->spatialPeriod(), int32_t(1)));
         m_workCurves[size_t(j)] = {curve, period};
+        if (!curve->isActive())
+            continue;
+        const SvPoint center = curve->center();
+        const double extent = std::max(double(curve->width()) * 0.5, double(curve->halfWidth()));
+        // A curve whose extent is not a number is met by every bar.
+        xs[size_t(j)] = std::isfinite(extent) ? center.x : std::numeric_limits<float>::quiet_NaN();
+        ys[size_t(j)] = center.y;
+        layerCurves[curve->layer()].push_back(j);
+        double &r = reach[curve->layer()];
+        if (std::isfinite(extent))
+            r = std::max(r, extent);
     }
+    for (auto &[layer, curves] : layerCurves) {
+        Grid &grid = m_curveLayers[layer];
+        grid.build(curves, xs, ys);
+        grid.reach = reach[layer];
+    }
+}
+
+template<typename T>
+QList<int32_t> SvScheduler::addedIDs(const QMap<int32_t, T *> &table,
+                                     const QList<int32_t> &snapshot) const
+{
+    QList<int32_t> added;
+    auto it = snapshot.isEmpty() ? table.constBegin() : table.upperBound(snapshot.last());
+    for (; it != table.constEnd(); ++it)
+        added.append(it.key());
+    return added;
+}
+
+template QList<int32_t> SvScheduler::addedIDs(const QMap<int32_t, SvTrigger *> &,
+                                              const QList<int32_t> &) const;
+template QList<int32_t> SvScheduler::addedIDs(const QMap<int32_t, SvCurve *> &,
+                                              const QList<int32_t> &) const;
+
+namespace {
+
+// Merged items wait outside the cells; past this many the cells take them.
+bool tooManyExtras(size_t extras, size_t all)
+{
+    return extras > 64 + all / 32;
+}
+
+} // namespace
+
+void SvScheduler::mergeTriggersIntoCache(const QList<int32_t> &added)
+{
+    WorkTriggers &work = m_workTriggers;
+    const QMap<int32_t, SvTrigger *> &table = m_score->triggerTable();
+    for (int32_t id : added) {
+        const SvTrigger *trigger = table.value(id);
+        work.objects.push_back(nullptr);
+        if (!trigger || !trigger->isActive())
+            continue;
+        const int32_t k = int32_t(work.objects.size() - 1);
+        const SvPoint position = trigger->position();
+        work.objects.back() = trigger;
+        const int32_t column = int32_t(work.position.size());
+        work.position.push_back(k);
+        work.x.push_back(position.x);
+        work.y.push_back(position.y);
+        Grid &grid = work.layers[trigger->layer()];
+        grid.extras.push_back(column);
+        if (tooManyExtras(grid.extras.size(), grid.all.size())) {
+            std::vector<int32_t> members = grid.all;
+            members.insert(members.end(), grid.extras.begin(), grid.extras.end());
+            grid.build(members, work.x, work.y);
+            // The bands kept by cursors know nothing of the cells' new items.
+            ++m_cacheEpoch;
+        }
+    }
+}
+
+void SvScheduler::mergeCurvesIntoCache(const QList<int32_t> &added)
+{
+    const QMap<int32_t, SvCurve *> &table = m_score->curveTable();
+    // The added curves' clocks start at zero together: one class a period.
+    std::map<float, int32_t> classes;
+    for (int32_t id : added) {
+        SvCurve *curve = table.value(id);
+        const int32_t j = int32_t(m_workCurves.size());
+        m_workCurves.push_back(WorkCurve());
+        const bool usable = curve && curve->points().size() >= 2;
+        const float period = usable ? float(std::max(curve->spatialPeriod(), int32_t(1))) : -1.0f;
+        if (usable)
+            m_workCurves.back() = {curve, period};
+        auto found = classes.find(period);
+        if (found == classes.end()) {
+            m_scanClasses.push_back(
+                ScanClass{period, std::vector<float>(m_cursorStates.size(), 0.0f), {}});
+            found = classes.emplace(period, int32_t(m_scanClasses.size() - 1)).first;
+        }
+        m_curveClass.push_back(found->second);
+        m_scanClasses[size_t(found->second)].curves.push_back(j);
+        if (!usable || !curve->isActive())
+            continue;
+        Grid &grid = m_curveLayers[curve->layer()];
+        const SvPoint center = curve->center();
+        const double extent = std::max(double(curve->width()) * 0.5, double(curve->halfWidth()));
+        if (!std::isfinite(extent) || !std::isfinite(center.x) || !std::isfinite(center.y)) {
+            grid.always.push_back(j);
+            grid.all.push_back(j);
+            continue;
+        }
+        grid.reach = std::max(grid.reach, extent);
+        grid.extras.push_back(j);
+        if (tooManyExtras(grid.extras.size(), grid.all.size())) {
+            std::vector<int32_t> members = grid.all;
+            members.insert(members.end(), grid.extras.begin(), grid.extras.end());
+            std::vector<float> xs(m_workCurves.size(), std::numeric_limits<float>::quiet_NaN());
+            std::vector<float> ys(m_workCurves.size(), 0.0f);
+            for (int32_t m : members) {
+                const SvCurve *member = m_workCurves[size_t(m)].curve;
+                const double e = std::max(double(member->width()) * 0.5, double(member->halfWidth()));
+                xs[size_t(m)] = std::isfinite(e) ? member->center().x
+                                                 : std::numeric_limits<float>::quiet_NaN();
+                ys[size_t(m)] = member->center().y;
+            }
+            const double reach = grid.reach;
+            grid.build(members, xs, ys);
+            grid.reach = reach;
+        }
+    }
+}
+
+void SvScheduler::assignScanClasses()
+{
+    // A curve whose period or usability changed leaves its class with the
+    // clocks it had, in a class shared with those that left alongside it.
+    std::map<std::pair<int32_t, float>, int32_t> splits;
+    for (size_t j = 0; j < m_curveClass.size(); ++j) {
+        const float period = m_workCurves[j].curve ? m_workCurves[j].period : -1.0f;
+        const int32_t from = m_curveClass[j];
+        if (m_scanClasses[size_t(from)].period == period)
+            continue;
+        auto found = splits.find({from, period});
+        if (found == splits.end()) {
+            ScanClass split;
+            split.period = period;
+            split.clocks = m_scanClasses[size_t(from)].clocks;
+            m_scanClasses.push_back(std::move(split));
+            found = splits.emplace(std::pair{from, period}, int32_t(m_scanClasses.size() - 1)).first;
+        }
+        m_curveClass[j] = found->second;
+    }
+    // Keep only classes that still hold curves.
+    std::vector<int32_t> renumber(m_scanClasses.size(), -1);
+    for (int32_t c : m_curveClass)
+        renumber[size_t(c)] = 0;
+    std::vector<ScanClass> kept;
+    for (size_t c = 0; c < m_scanClasses.size(); ++c) {
+        if (renumber[c] < 0)
+            continue;
+        renumber[c] = int32_t(kept.size());
+        kept.push_back(std::move(m_scanClasses[c]));
+        kept.back().curves.clear();
+    }
+    if (kept.empty())
+        kept.push_back(ScanClass{pendingPeriod, std::vector<float>(m_cursorStates.size(), 0.0f), {}});
+    m_scanClasses = std::move(kept);
+    for (size_t j = 0; j < m_curveClass.size(); ++j) {
+        m_curveClass[j] = renumber[size_t(m_curveClass[j])];
+        m_scanClasses[size_t(m_curveClass[j])].curves.push_back(int32_t(j));
+    }
+}
+
+void SvScheduler::dropCachesLocked()
+{
+    m_workTriggers = WorkTriggers();
+    m_workCurves = {};
+    m_curveLayers.clear();
+    m_cachesValid = false;
+}
+
+bool SvScheduler::cachesHold(const void *object) const
+{
+    for (const SvTrigger *trigger : m_workTriggers.objects) {
+        if (trigger == object)
+            return true;
+    }
+    for (const WorkCurve &work : m_workCurves) {
+        if (work.curve == object)
+            return true;
+    }
+    return false;
 }
 
 void SvScheduler::stepCursorForward(SvCursor *cursor)
 {
     const double distance = 0.001 * double(m_workStepDuration) * double(cursor->speedFactor())
                             * double(std::fabs(m_workTempo));
-    cursor->setOffset(float(double(cursor->offset()) + distance));
+    cursor->setPlaybackOffset(float(double(cursor->offset()) + distance));
 }
 
 void SvScheduler::stepCursorBackward(SvCursor *cursor)
 {
     const double distance = 0.001 * double(m_workStepDuration) * double(cursor->speedFactor())
                             * double(std::fabs(m_workTempo));
-    cursor->setOffset(float(double(cursor->offset()) - distance));
+    cursor->setPlaybackOffset(float(double(cursor->offset()) - distance));
 }
 
-void SvScheduler::moveCursor(int i, SvCursor *cursor)
+bool SvScheduler::moveCursor(int i, SvCursor *cursor)
 {
     const SvTraject *traject = cursor->parentTraject();
     if (!traject)
-        return;
+        return false;
     const float initOffset = cursor->initOffset();
     const float finalOffset = cursor->finalOffset();
     const bool forward = cursor->isForward();
@@ -166,18 +553,19 @@ void SvScheduler::moveCursor(int i, SvCursor *cursor)
     if (m_workTempo < 0.0f)
         dir = !dir;
 
+    bool wrapped = false;
     switch (mode) {
     case SingleMode:
         if (dir) {
             stepCursorForward(cursor);
             if (atHi) {
-                cursor->setOffset(hi);
+                cursor->setPlaybackOffset(hi);
                 m_endReached[i] = true;
             }
         } else {
             stepCursorBackward(cursor);
             if (atLo) {
-                cursor->setOffset(lo);
+                cursor->setPlaybackOffset(lo);
                 m_endReached[i] = true;
             }
         }
@@ -186,14 +574,16 @@ void SvScheduler::moveCursor(int i, SvCursor *cursor)
         if (dir) {
             stepCursorForward(cursor);
             if (atHi) {
-                cursor->setOffset(lo);
+                cursor->setPlaybackOffset(lo);
                 setAllTriggerLocks(true);
+                wrapped = true;
             }
         } else {
             stepCursorBackward(cursor);
             if (atLo) {
-                cursor->setOffset(hi);
+                cursor->setPlaybackOffset(hi);
                 setAllTriggerLocks(true);
+                wrapped = true;
             }
         }
         break;
@@ -201,13 +591,13 @@ void SvScheduler::moveCursor(int i, SvCursor *cursor)
         if (dir) {
             stepCursorForward(cursor);
             if (atHi) {
-                cursor->setOffset(hi);
+                cursor->setPlaybackOffset(hi);
                 m_movingForward[i] = m_workTempo < 0.0f;
             }
         } else {
             stepCursorBackward(cursor);
             if (atLo) {
-                cursor->setOffset(lo);
+                cursor->setPlaybackOffset(lo);
                 m_movingForward[i] = m_workTempo >= 0.0f;
             }
         }
@@ -217,12 +607,19 @@ void SvScheduler::moveCursor(int i, SvCursor *cursor)
     }
 
     // A repeating cursor on a circle runs on past its bound until it wraps.
-    if (mode == RepeatMode && traject->shapeType() == CircleShape)
-        return;
+    if (mode == RepeatMode && traject->shapeType() == CircleShape) {
+        // Around a whole circle both bounds are one point: the step before
+        // the wrap already crossed what lies there, and the wrap only moves
+        // the cursor back by its overshoot. Offsets are stored with six
+        // digits, hence the tolerance.
+        return wrapped
+               && std::fabs(double(hi) - double(lo) - double(length)) <= 1e-5 * double(length);
+    }
     if (cursor->offset() < lo)
-        cursor->setOffset(lo);
+        cursor->setPlaybackOffset(lo);
     if (cursor->offset() > hi)
-        cursor->setOffset(hi);
+        cursor->setPlaybackOffset(hi);
+    return false;
 }
 
 SvScheduler::Bar SvScheduler::barOf(const SvCursor *cursor) const
@@ -255,75 +652,155 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
     if (!cursor->isActive())
         return;
     const WorkTriggers &work = m_workTriggers;
-    const int32_t layer = cursor->layer();
-    const size_t count = work.position.size();
-    if (count == 0 || (work.oneLayer && work.commonLayer != layer))
+    const auto layer = work.layers.find(cursor->layer());
+    if (layer == work.layers.end())
         return;
-    const bool testLayer = !work.oneLayer;
+    const Grid &grid = layer->second;
     const float h = bar.halfWidth;
-    bool *now = m_triggerSides[i].data();
-    bool *before = m_triggerSidesBefore[i].data();
-    const bool *locks = m_triggerLocks.constData();
+    CursorState &state = m_cursorStates[size_t(i)];
+    m_reports.clear();
 
     // Trigger k, within the bar's band: its side now, and a report when it
     // changed within reach while unlocked. Outside the band a trigger keeps
-    // its last recorded side.
-    auto sideOf = [&](size_t column) {
-        const size_t k = size_t(work.position[column]);
-        const float dx = work.x[column] - bar.px;
-        const float dy = work.y[column] - bar.py;
+    // its last recorded side. Only a side that differs from the record
+    // changes anything.
+    auto test = [&](int32_t column, float x, float y) {
+        const float dx = x - bar.px;
+        const float dy = y - bar.py;
+        const float across = bar.s * dx + bar.c * dy;
+        if (std::fabs(across) > h)
+            return;
+        const int32_t k = work.position[size_t(column)];
         const float along = bar.s * dy - bar.c * dx;
-        now[k] = along > 0.0f;
-        if (now[k] != before[k] && !locks[k] && distance(dx, dy) <= h) {
-            const SvTrigger *trigger = work.objects[k];
-            m_triggerMessages.append({trigger->host(), trigger->port(), cursor->groupID(),
-                                      cursor->customID(), trigger->groupID(), trigger->customID(),
-                                      trigger->value()});
+        const bool now = along > 0.0f;
+        const auto ahead = state.ahead.find(k);
+        const bool before = ahead == state.ahead.end();
+        if (now == before)
+            return;
+        if (!triggerLocked(k) && distance(dx, dy) <= h) {
+            const SvTrigger *trigger = work.objects[size_t(k)];
+            m_reports.push_back({k, {trigger->host(), trigger->port(), cursor->groupID(),
+                                     cursor->customID(), trigger->groupID(), trigger->customID(),
+                                     trigger->value()}});
         }
-        before[k] = now[k];
-    };
-    auto outsideBand = [&](size_t column) {
-        const float across = bar.s * (work.x[column] - bar.px) + bar.c * (work.y[column] - bar.py);
-        return std::fabs(across) > h || (testLayer && work.layer[column] != layer);
+        if (now)
+            state.ahead.erase(ahead);
+        else
+            state.ahead.insert(k);
     };
 
-    // Four at a time, lane by lane the very single-precision operations of
-    // the test one at a time: across = s dx + c dy, in the band unless
-    // |across| > h, so a NaN counts as inside.
-    const Floats px = {bar.px, bar.px, bar.px, bar.px};
-    const Floats py = {bar.py, bar.py, bar.py, bar.py};
-    const Floats s = {bar.s, bar.s, bar.s, bar.s};
-    const Floats c = {bar.c, bar.c, bar.c, bar.c};
-    const Floats half = {h, h, h, h};
-    const Ints magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    const Ints cursorLayer = {layer, layer, layer, layer};
-    const size_t lanes = WorkTriggers::lanes;
-    size_t column = 0;
-    for (; column + lanes <= count; column += lanes) {
-        Floats x;
-        Floats y;
-        std::memcpy(&x, work.x.data() + column, sizeof x);
-        std::memcpy(&y, work.y.data() + column, sizeof y);
-        const Floats across = s * (x - px) + c * (y - py);
-        Ints band = ~(Floats(Ints(across) & magnitude) > half);
-        if (testLayer) {
-            Ints triggerLayer;
-            std::memcpy(&triggerLayer, work.layer.data() + column, sizeof triggerLayer);
-            band &= triggerLayer == cursorLayer;
-        }
-        // Folded within the register: reading the lanes through memory
-        // would stall on every group.
-        const Ints pairs = band | __builtin_shufflevector(band, band, 2, 3, 0, 1);
-        if ((pairs | __builtin_shufflevector(pairs, pairs, 1, 0, 3, 2))[0] == 0)
-            continue;
-        for (size_t lane = 0; lane < lanes; ++lane) {
-            if (band[lane])
-                sideOf(column + lane);
-        }
+    // Only triggers in the band can change: the cells the band meets hold
+    // them all. A bar that is not a number has every trigger in its band.
+    const bool finite = std::isfinite(bar.px) && std::isfinite(bar.py) && std::isfinite(bar.s)
+                        && std::isfinite(bar.c) && std::isfinite(h);
+    auto testColumn = [&](int32_t column) {
+        test(column, work.x[size_t(column)], work.y[size_t(column)]);
+    };
+    if (!finite) {
+        for (int32_t column : grid.all)
+            testColumn(column);
+    } else {
+        if (h >= 0.0f)
+            testBand(state, grid, bar, test);
+        for (int32_t column : grid.always)
+            testColumn(column);
     }
-    for (; column < count; ++column) {
-        if (!outsideBand(column))
-            sideOf(column);
+    for (int32_t column : grid.extras)
+        testColumn(column);
+
+    // In the order of the triggers, as a walk over all of them reports.
+    if (m_reports.size() > 1) {
+        std::sort(m_reports.begin(), m_reports.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
+    for (auto &report : m_reports)
+        m_triggerMessages.append(std::move(report.second));
+}
+
+template<typename Test>
+void SvScheduler::testBand(CursorState &state, const Grid &grid, const Bar &bar, Test &&test)
+{
+    const float h = bar.halfWidth;
+    const double across = double(bar.s) * double(bar.px) + double(bar.c) * double(bar.py);
+    const bool sameBar = state.stripEpoch == m_cacheEpoch && state.stripS == bar.s
+                         && state.stripC == bar.c && state.stripHalfWidth == h;
+    const WorkTriggers &work = m_workTriggers;
+    if (sameBar && std::fabs(across - state.stripAcross) <= state.stripSlack) {
+        for (int32_t column : state.strip)
+            test(column, work.x[size_t(column)], work.y[size_t(column)]);
+        return;
+    }
+    if (state.stripS != bar.s || state.stripC != bar.c || state.stripHalfWidth != h) {
+        // A turning bar (a cursor on a circle): walk the cells, keep nothing.
+        state.stripS = bar.s;
+        state.stripC = bar.c;
+        state.stripHalfWidth = h;
+        state.stripEpoch = 0;
+        grid.band(bar.px, bar.py, bar.s, bar.c, h, test);
+        return;
+    }
+    // The same bar a second time: keep the columns whose distance across
+    // lies within the half width and twice a slack far beyond the test's
+    // rounding, which covers every later point within one slack across.
+    const double slack = 1e-5 * (std::fabs(bar.px) + std::fabs(bar.py) + std::fabs(grid.x0)
+                                 + std::fabs(grid.y0) + double(grid.cols + grid.rows) * grid.cell
+                                 + double(h))
+                         + 1e-9;
+    state.strip.clear();
+    grid.band(bar.px, bar.py, bar.s, bar.c, double(h) + 2.0 * slack,
+              [&](int32_t column, float x, float y) {
+                  const double t = double(bar.s) * double(x) + double(bar.c) * double(y) - across;
+                  if (std::fabs(t) <= double(h) + 2.0 * slack)
+                      state.strip.push_back(column);
+              });
+    state.stripEpoch = m_cacheEpoch;
+    state.stripAcross = across;
+    state.stripSlack = slack;
+    for (int32_t column : state.strip)
+        test(column, work.x[size_t(column)], work.y[size_t(column)]);
+}
+
+void SvScheduler::scanCurves(int i, const SvCursor *cursor, const Bar &bar, bool tested)
+{
+    if (!tested || !cursor->isActive())
+        return;
+    const auto layer = m_curveLayers.find(cursor->layer());
+    CursorState &state = m_cursorStates[size_t(i)];
+    m_candidates.clear();
+    auto fired = [&](int32_t j) { return m_classFired[size_t(m_curveClass[size_t(j)])] != 0; };
+    auto take = [&](int32_t j, float = 0.0f, float = 0.0f) {
+        if (fired(j))
+            m_candidates.push_back(j);
+    };
+    if (layer != m_curveLayers.end()) {
+        // Only a curve within the bar's reach can be read (or entered); one
+        // mid-walk is read wherever the bar is.
+        const Grid &grid = layer->second;
+        const double hw = bar.halfWidth;
+        const bool finite = std::isfinite(bar.px) && std::isfinite(bar.py) && std::isfinite(hw);
+        if (!finite) {
+            for (int32_t j : grid.all)
+                take(j);
+        } else {
+            const double reach = (hw + grid.reach) * (1.0 + 1e-5)
+                                 + 1e-5 * (std::fabs(bar.px) + std::fabs(bar.py)) + 1e-9;
+            grid.box(bar.px - reach, bar.px + reach, bar.py - reach, bar.py + reach, take);
+            for (int32_t j : grid.always)
+                take(j);
+        }
+        for (int32_t j : grid.extras)
+            take(j);
+    }
+    if (m_workCirclesAlgo) {
+        for (int32_t j : state.inside)
+            take(j);
+    }
+    std::sort(m_candidates.begin(), m_candidates.end());
+    m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
+    for (int32_t j : m_candidates) {
+        const WorkCurve &work = m_workCurves[size_t(j)];
+        if (work.curve)
+            checkCurve(i, j, cursor, bar, work.curve, work.period);
     }
 }
 
@@ -405,9 +882,9 @@ void SvScheduler::checkCurve(int i, int j, const SvCursor *cursor, const Bar &ba
     }
 
     const float r = curve->halfWidth();
-    bool &inside = m_circlesInside[i][j];
-    float &walk = m_circlesWalk[i][j];
-    float &exit = m_circlesExit[i][j];
+    CursorState &state = m_cursorStates[size_t(i)];
+    auto found = state.walks.find(j);
+    bool inside = found != state.walks.end() && found->second.inside;
 
     if (!inside) {
         const float dx = center.x - bar.px;
@@ -422,26 +899,28 @@ void SvScheduler::checkCurve(int i, int j, const SvCursor *cursor, const Bar &ba
             if (!(dist >= hw + r)) {
                 if (m_unlockTriggers && std::fabs(along) < r) {
                     inside = true;
-                    walk = r + along;
-                    exit = r + h;
+                    found = state.walks.insert_or_assign(j, CircleWalk{r + along, r + h, true}).first;
                 } else if ((0.0f < along && along < h) || (-h < along && along < 0.0f)) {
                     inside = true;
-                    walk = r - h;
-                    exit = r + h;
+                    found = state.walks.insert_or_assign(j, CircleWalk{r - h, r + h, true}).first;
                 }
+                if (inside)
+                    state.inside.push_back(j);
             }
         }
     }
 
     if (!inside)
         return;
-    queue(curveValueAt(curve, walk));
-    walk = walk + period * 0.001f;
-    if (walk > exit) {
-        inside = false;
+    CircleWalk &walk = found->second;
+    queue(curveValueAt(curve, walk.walk));
+    walk.walk = walk.walk + period * 0.001f;
+    if (walk.walk > walk.exit) {
+        walk.inside = false;
         if (spline)
             spline->rewind();
-        walk = 0.0f;
-        exit = 999.0f;
+        walk.walk = 0.0f;
+        walk.exit = 999.0f;
+        std::erase(state.inside, j);
     }
 }

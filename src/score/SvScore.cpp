@@ -46,6 +46,7 @@ SvScore::~SvScore() = default;
 void SvScore::setEnv(const SvEnv &env)
 {
     m_env = env;
+    bumpRevision();
     updateCounts();
 }
 
@@ -65,11 +66,19 @@ void SvScore::updateCounts()
     m_env.nbTriggers = static_cast<int32_t>(m_triggers.size());
 }
 
+void SvScore::countAddition(bool replaces)
+{
+    if (!replaces)
+        m_additions.fetch_add(1, std::memory_order_relaxed);
+}
+
 template <typename T>
 T *SvScore::keep(std::unique_ptr<T> object)
 {
     T *raw = object.get();
+    raw->setRevisionCounter(&m_revision);
     m_objects.push_back(std::move(object));
+    bumpRevision();
     return raw;
 }
 
@@ -137,6 +146,7 @@ void SvScore::removeObject(int32_t ID, int32_t type)
         return;
     }
     updateCounts();
+    bumpRevision();
 }
 
 SvCurve *SvScore::insertCurve(std::unique_ptr<SvCurve> curve)
@@ -144,6 +154,7 @@ SvCurve *SvScore::insertCurve(std::unique_ptr<SvCurve> curve)
     if (!curve)
         return nullptr;
     SvCurve *raw = keep(std::move(curve));
+    countAddition(m_curves.contains(raw->id()));
     m_curves.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -154,6 +165,7 @@ SvTraject *SvScore::insertTraject(std::unique_ptr<SvTraject> traject)
     if (!traject)
         return nullptr;
     SvTraject *raw = keep(std::move(traject));
+    countAddition(m_trajects.contains(raw->id()));
     m_trajects.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -168,6 +180,7 @@ SvCursor *SvScore::insertCursor(std::unique_ptr<SvCursor> cursor)
         refuseCursor(raw->id());
         return nullptr;
     }
+    countAddition(m_cursors.contains(raw->id()));
     m_cursors.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -178,6 +191,7 @@ SvTrigger *SvScore::insertTrigger(std::unique_ptr<SvTrigger> trigger)
     if (!trigger)
         return nullptr;
     SvTrigger *raw = keep(std::move(trigger));
+    countAddition(m_triggers.contains(raw->id()));
     m_triggers.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -185,6 +199,8 @@ SvTrigger *SvScore::insertTrigger(std::unique_ptr<SvTrigger> trigger)
 
 void SvScore::adopt(std::unique_ptr<SvObject> object)
 {
-    if (object)
+    if (object) {
+        object->setRevisionCounter(&m_revision);
         m_objects.push_back(std::move(object));
+    }
 }

@@ -53,17 +53,16 @@ public:
 
     static QList<bool> endReached(SvScheduler &s) { Lock l(s.m_mutex); return s.m_endReached; }
     static QList<bool> movingForward(SvScheduler &s) { Lock l(s.m_mutex); return s.m_movingForward; }
-    static QList<bool> triggerLocks(SvScheduler &s) { Lock l(s.m_mutex); return s.m_triggerLocks; }
-    static QList<QList<bool>> triggerSides(SvScheduler &s) { Lock l(s.m_mutex); return s.m_triggerSides; }
-    static QList<QList<bool>> triggerSidesBefore(SvScheduler &s)
-    {
-        Lock l(s.m_mutex);
-        return s.m_triggerSidesBefore;
-    }
-    static QList<QList<float>> circlesExit(SvScheduler &s) { Lock l(s.m_mutex); return s.m_circlesExit; }
-    static QList<QList<float>> circlesWalk(SvScheduler &s) { Lock l(s.m_mutex); return s.m_circlesWalk; }
-    static QList<QList<bool>> circlesInside(SvScheduler &s) { Lock l(s.m_mutex); return s.m_circlesInside; }
-    static QList<QList<float>> scanElapsed(SvScheduler &s) { Lock l(s.m_mutex); return s.m_scanElapsed; }
+    // The pair state in the dense form the rows have in meaning: one entry
+    // per cursor, then per trigger or curve. Sides before a test equal the
+    // sides after the last one.
+    static QList<bool> triggerLocks(SvScheduler &s) { Lock l(s.m_mutex); return s.denseLocks(); }
+    static QList<QList<bool>> triggerSides(SvScheduler &s) { Lock l(s.m_mutex); return s.denseSides(); }
+    static QList<QList<bool>> triggerSidesBefore(SvScheduler &s) { return triggerSides(s); }
+    static QList<QList<float>> circlesExit(SvScheduler &s) { Lock l(s.m_mutex); return s.denseWalks(1); }
+    static QList<QList<float>> circlesWalk(SvScheduler &s) { Lock l(s.m_mutex); return s.denseWalks(0); }
+    static QList<QList<bool>> circlesInside(SvScheduler &s) { Lock l(s.m_mutex); return s.denseInside(); }
+    static QList<QList<float>> scanElapsed(SvScheduler &s) { Lock l(s.m_mutex); return s.denseClocks(); }
     static bool unlockTriggers(SvScheduler &s) { Lock l(s.m_mutex); return s.m_unlockTriggers; }
     static void setUnlockTriggers(SvScheduler &s, bool on) { Lock l(s.m_mutex); s.m_unlockTriggers = on; }
     static bool stepRequested(SvScheduler &s) { Lock l(s.m_mutex); return s.m_stepRequested; }
@@ -72,6 +71,13 @@ public:
     static int32_t nbCurves(SvScheduler &s) { Lock l(s.m_mutex); return s.m_nbCurves; }
     static SvTriggerArgs triggersArgs(SvScheduler &s) { Lock l(s.m_mutex); return s.m_triggersArgs; }
     static SvCurveArgs curvesArgs(SvScheduler &s) { Lock l(s.m_mutex); return s.m_curvesArgs; }
+
+    // Whether any of the step caches points to the object.
+    static bool cachesHold(SvScheduler &s, const void *object)
+    {
+        Lock l(s.m_mutex);
+        return s.cachesHold(object);
+    }
 
     static bool newTriggerPending(const SvScheduler &s) { return s.m_newTriggerPending.load(); }
     static bool newCurvePending(const SvScheduler &s) { return s.m_newCurvePending.load(); }
@@ -87,6 +93,7 @@ public:
     // The merges the loop runs after a step.
     static void appendTriggerState(SvScheduler &s) { s.appendTriggerState(); }
     static void appendCurveState(SvScheduler &s) { s.appendCurveState(); }
+    static void mergeAdditions(SvScheduler &s) { s.mergeAdditions(); }
 
     // The senders, with the run's addresses as run() makes them.
     static void setAddresses(SvScheduler &s, const QByteArray &triggers, const QByteArray &curves)
