@@ -133,19 +133,19 @@ private:
             s.m_autoGridStep = false;
             s.m_gridStepHundredths = 100;
         } else if (camera == QLatin1String("zoomed out")) {
-            s.zoomBy(0.3f);
+            s.zoomBy(3.0f);
         } else if (camera == QLatin1String("far out")) {
-            s.zoomBy(0.04f);
+            s.zoomBy(25.0f);
         } else if (camera == QLatin1String("corner, zoomed in")) {
             s.fitWorkspace();
-            s.zoomBy(5.0f);
-            s.panBy(-20.0f, -12.0f, true);
+            s.zoomBy(0.2f);
+            s.panBy(20.0f, 12.0f, true);
             s.m_showGrid = true;
             s.m_autoGridStep = false;
             s.m_gridStepHundredths = 50;
         } else if (camera == QLatin1String("deep in a curve")) {
             s.fitWorkspace();
-            s.zoomBy(60.0f);
+            s.zoomBy(1.0f / 60.0f);
             const SvCurve *c = s.score()->curve(4);
             s.panBy(30.0f - c->center().x, 20.0f - c->center().y, true);
         } else if (camera == QLatin1String("3D turned")) {
