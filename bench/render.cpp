@@ -10,6 +10,7 @@
 // holds TEXT. Needs no network: the views' OSC input
 // stays off and nothing plays.
 
+#include "SvBenchScore.h"
 #include "SvQuietViewHost.h"
 #include "SvCurve.h"
 #include "SvEnv.h"
@@ -99,6 +100,8 @@ struct Case {
     std::function<void(SvScore &)> fill;
     std::function<void(SvEnv &)> settings;
     bool antialiasing = true;
+    // Builds the whole score instead of length, height and fill.
+    std::function<std::unique_ptr<SvScore>()> make = nullptr;
 };
 
 class Bench
@@ -108,7 +111,10 @@ public:
 
     std::unique_ptr<SvGLScore> open(const Case &c)
     {
-        SvScore score(QStringLiteral("bench"), 0, c.length, c.height);
+        std::unique_ptr<SvScore> made = c.make ? c.make()
+                                               : std::make_unique<SvScore>(QStringLiteral("bench"), 0,
+                                                                           c.length, c.height);
+        SvScore &score = *made;
         if (c.fill)
             c.fill(score);
         if (c.settings) {
@@ -192,6 +198,8 @@ int main(int argc, char **argv)
         {"empty score 100 x 100", 100, 100, nullptr, nullptr},
         {"snap grid at 0.01, 100 x 100", 100, 100, nullptr, snap},
         {"snap grid at 0.01, 100 x 100, antialiasing off", 100, 100, nullptr, snap, false},
+        {"10,000-object benchmark score", 0, 0, nullptr, nullptr, true,
+         [] { return SvBenchScore::generateScore(); }},
     };
     std::printf("%-42s %10s\n", "case (795 x 504)", "ms/frame");
     for (const Case &c : cases) {

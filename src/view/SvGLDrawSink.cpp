@@ -118,6 +118,18 @@ void SvGLDrawSink::end()
         m_gl->glEnd();
 }
 
+void SvGLDrawSink::primitive(SvPrimitive primitive, const SvVertex *vertices, size_t count)
+{
+    if (!m_gl || count == 0)
+        return;
+    static_assert(sizeof(SvVertex) == 3 * sizeof(float));
+    // One call from client memory instead of a call per vertex.
+    m_gl->glEnableClientState(GL_VERTEX_ARRAY);
+    m_gl->glVertexPointer(3, GL_FLOAT, 0, vertices);
+    m_gl->glDrawArrays(glMode(primitive), 0, static_cast<GLsizei>(count));
+    m_gl->glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 void SvGLDrawSink::pushMatrix()
 {
     if (m_gl)

@@ -7,6 +7,9 @@
 #include "SvTypes.h"
 #include "SvViewInteraction.h"
 
+#include "SvCurveVertices.h"
+
+#include <QMatrix4x4>
 #include <QOpenGLWidget>
 #include <QPointF>
 #include <QString>
@@ -557,6 +560,11 @@ private:
     // length / (zoomX * divisor), a length of 0 or less counting as 1.
     float sizeForZoom(double divisor) const;
     void drawGrid(SvDrawSink &sink);
+    // True when the box (score coordinates at height z) lies wholly outside
+    // the frame's view volume.
+    bool offScreen(float x0, float y0, float x1, float y1, float z) const;
+    bool trajectOffScreen(const SvTraject &t) const;
+    bool curveOffScreen(const SvCurve &curve, const SvCurveVertices::Strip *strip, bool editing) const;
     void drawTexts(SvDrawSink &sink, bool pointPreview);
     void drawInfoTexts(SvDrawSink &sink, const QFont &font);
     void drawSelectedTexts(SvDrawSink &sink, const QFont &title, const QFont &font);
@@ -578,6 +586,9 @@ private:
     // frame; the texts beside the mouse are placed from it.
     int32_t m_textAnchorX = 0;
     int32_t m_textAnchorY = 0;
+    // Projection times camera of the frame being drawn.
+    QMatrix4x4 m_frameMatrix;
+    SvCurveVertices m_curveVertices;
     // End of drawing.
 
     // Mouse, keys, menu and editing modes: one record, read by tests through

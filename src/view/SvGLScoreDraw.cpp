@@ -13,6 +13,7 @@
 #include "SvTrigger.h"
 
 #include <QFont>
+#include <QVector4D>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,9 @@ constexpr SvRgba pickedEditSquare{1.0f, 0.0f, 0.0f, 1.0f};
 // A frame draws at most this many grid lines and as many snap points; past
 // it the lines would cover the view many times over and stall the GUI.
 constexpr int64_t gridBound = 100000;
+
+// A simplified curve strip lies within this many pixels of the full one.
+constexpr double maxStripError = 0.2;
 
 void square(SvDrawSink &sink, float x, float y, float half)
 {
@@ -129,6 +133,7 @@ void SvGLScore::drawFrame(SvDrawSink &sink)
     state.height = m_camera.viewportHeight();
     sink.beginFrame(state);
     m_projectionDirty = false;
+    m_frameMatrix = state.projection * state.modelView;
 
     const float length = static_cast<float>(m_camera.length());
     const float height = static_cast<float>(m_camera.height());
@@ -215,6 +220,29 @@ void SvGLScore::drawFrame(SvDrawSink &sink)
 
     sink.setColor(white);
     drawTexts(sink, pointPreview);
+}
+
+bool SvGLScore::offScreen(float x0, float y0, float x1, float y1, float z) const
+{
+    if (!(x0 <= x1) || !(y0 <= y1) || !std::isfinite(z))
+        return false;
+    // In clip space every corner beyond the same plane; works for the
+    // perspective of the 3D view as well.
+    int left = 0, right = 0, below = 0, above = 0, behind = 0;
+    const float xs[2] = {x0, x1};
+    const float ys[2] = {y0, y1};
+    for (float x : xs) {
+        for (float y : ys) {
+            const QVector4D c = m_frameMatrix.map(QVector4D(x, y, z, 1.0f));
+            const float w = c.w();
+            left += c.x() < -w;
+            right += c.x() > w;
+            below += c.y() < -w;
+            above += c.y() > w;
+            behind += w <= 0.0f;
+        }
+    }
+    return left == 4 || right == 4 || below == 4 || above == 4 || behind == 4;
 }
 
 void SvGLScore::drawGrid(SvDrawSink &sink)
@@ -532,6 +560,17 @@ void SvGLScore::drawTriggers(SvDrawSink &sink)
     const QList<int32_t> ids = m_score->triggerIDs();
     for (int32_t id : ids) {
         const SvTrigger *t = m_score->trigger(id);
+        {
+            const SvPoint p = t->position();
+            const float s = m_camera.glyphSize();
+            const SvBounds &b = t->boundingBox();
+            const bool boxed = t->isSelected();
+            if (offScreen(std::min(p.x - s, boxed ? std::min(b.topLeft.x, b.bottomRight.x) : p.x),
+                          std::min(p.y - s, boxed ? std::min(b.topLeft.y, b.bottomRight.y) : p.y),
+                          std::max(p.x + s, boxed ? std::max(b.topLeft.x, b.bottomRight.x) : p.x),
+                          std::max(p.y + s, boxed ? std::max(b.topLeft.y, b.bottomRight.y) : p.y), p.z))
+                continue;
+        }
         const SvColor color = objectColor(*t);
         if (t->isSelected())
             drawCurveRect(sink, t->boundingBox().topLeft, t->boundingBox().bottomRight);
@@ -546,6 +585,8 @@ void SvGLScore::drawTrajects(SvDrawSink &sink)
     const QList<int32_t> ids = m_score->trajectIDs();
     for (int32_t id : ids) {
         const SvTraject *t = m_score->traject(id);
+        if (trajectOffScreen(*t))
+            continue;
         const SvColor color = objectColor(*t);
         if (t->shapeType() == CircleShape) {
             if (t->isSelected())
@@ -681,7 +722,16 @@ void SvGLScore::drawCurves(SvDrawSink &sink)
 {
     const float g = m_camera.glyphSize();
     const float q = sizeForZoom(1500.0);
-    std::vector<SvVertex> splineVertices;
+    // Simplified strips only in the flat, unturned view, where a score unit
+    // is the same number of pixels everywhere.
+    int band = std::numeric_limits<int>::min();
+    float tolerance = 0.0f;
+    if (!m_camera.is3D() && m_camera.rotationX() == 0.0f && m_camera.rotationY() == 0.0f) {
+        const double px = std::max(std::fabs(m_frameMatrix(0, 0)) * std::max(1, m_camera.viewportWidth()),
+                                   std::fabs(m_frameMatrix(1, 1)) * std::max(1, m_camera.viewportHeight()))
+                          / 2.0;
+        SvCurveVertices::bandFor(px, maxStripError, band, tolerance);
+    }
     const QList<int32_t> ids = m_score->curveIDs();
     for (int32_t id : ids) {
         const SvCurve *curve = m_score->curve(id);
@@ -699,6 +749,11 @@ void SvGLScore::drawCurves(SvDrawSink &sink)
         SvColor c = curve->color();
 
         const bool editing = m_ix.curveEditMode && curve == m_ix.selected;
+        const SvCurveVertices::Strip *strip = nullptr;
+        if (curve->drawType() == SplinesDraw || curve->drawType() == LinesDraw)
+            strip = &m_curveVertices.strip(*curve, band, tolerance);
+        if (curveOffScreen(*curve, strip, editing))
+            continue;
         if (!curve->isActive()) {
             c2 = m_inactiveColor;
             c = m_inactiveColor;
@@ -769,22 +824,9 @@ void SvGLScore::drawCurves(SvDrawSink &sink)
             }
         }
 
-        if (curve->drawType() == SplinesDraw) {
+        if (curve->drawType() == SplinesDraw || curve->drawType() == LinesDraw) {
             sink.setColor(colorToGL(c));
-            sink.begin(SvPrimitive::LineStrip);
-            if (const SvSpline *spline = curve->spline()) {
-                splineVertices.clear();
-                spline->drawOpen(splineVertices);
-                for (const SvVertex &v : splineVertices)
-                    sink.vertex(v.x, v.y, v.z);
-            }
-            sink.end();
-        } else if (curve->drawType() == LinesDraw) {
-            sink.setColor(colorToGL(c));
-            sink.begin(SvPrimitive::LineStrip);
-            for (const SvPoint &pt : points)
-                sink.vertex(p.x + pt.x, (pt.y - m - r / 2.0f) * k + p.y, p.z);
-            sink.end();
+            sink.primitive(SvPrimitive::LineStrip, strip->vertices.data(), strip->vertices.size());
         }
         sink.popMatrix();
 
@@ -801,4 +843,105 @@ void SvGLScore::drawCurves(SvDrawSink &sink)
             }
         }
     }
+    m_curveVertices.sweep();
+}
+
+bool SvGLScore::trajectOffScreen(const SvTraject &t) const
+{
+    const float g = m_camera.glyphSize();
+    // The cursor glyphs, their width bars, impact zones and boxes reach this
+    // far beyond the path.
+    float reach = std::max(2.5f * sizeForZoom(300.0), 3.0f * g);
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const bool circle = t.shapeType() == CircleShape;
+    if (circle) {
+        const SvCircle c = t.circle();
+        const float r = std::fabs(c.radius);
+        x0 = c.center.x - r;
+        x1 = c.center.x + r;
+        y0 = c.center.y - r;
+        y1 = c.center.y + r;
+    } else if (t.shapeType() == LineShape) {
+        x0 = std::min(t.start().x, t.end().x);
+        x1 = std::max(t.start().x, t.end().x);
+        y0 = std::min(t.start().y, t.end().y);
+        y1 = std::max(t.start().y, t.end().y);
+    } else {
+        return false;
+    }
+    if (m_showCursors) {
+        for (int32_t id : t.cursorIDs()) {
+            const SvCursor *c = m_score->cursor(id);
+            if (!c)
+                continue;
+            // The selected cursor's box is measured while it is drawn.
+            if (c == m_ix.selected)
+                return false;
+            reach = std::max(reach, std::fabs(c->width()));
+            if (!circle) {
+                const float len = std::max(std::fabs(c->offset()), 0.0f);
+                x0 = std::min(x0, t.start().x - len);
+                x1 = std::max(x1, t.start().x + len);
+                y0 = std::min(y0, t.start().y - len);
+                y1 = std::max(y1, t.start().y + len);
+            }
+        }
+    }
+    if (t.isSelected()) {
+        const SvBounds &b = t.boundingBox();
+        x0 = std::min({x0, b.topLeft.x, b.bottomRight.x});
+        x1 = std::max({x1, b.topLeft.x, b.bottomRight.x});
+        y0 = std::min({y0, b.topLeft.y, b.bottomRight.y});
+        y1 = std::max({y1, b.topLeft.y, b.bottomRight.y});
+        reach = std::max(reach, std::max(t.length(), g) + g);
+    }
+    const float z = circle ? t.circle().center.z : t.start().z;
+    return offScreen(x0 - reach, y0 - reach, x1 + reach, y1 + reach, z);
+}
+
+bool SvGLScore::curveOffScreen(const SvCurve &curve, const SvCurveVertices::Strip *strip, bool editing) const
+{
+    if (editing || curve.isEdited())
+        return false;
+    // Everything a curve draws, in its unturned coordinates: the strip, the
+    // points, the value rectangles and lines, the box; turned about the
+    // centre it stays within the circle through the farthest corner.
+    const SvPoint p = curve.position();
+    const SvPoint c = curve.center();
+    const float m = curve.realMin();
+    const float r = std::fabs(curve.realMax() - m);
+    const float k = curve.scale();
+    const float h = curve.halfWidth();
+    float x0 = std::min(p.x, c.x - h), x1 = std::max(p.x + 2.0f * h, c.x + h);
+    float y0 = std::min(p.y - std::fabs(r * k), c.y), y1 = std::max(p.y + std::fabs(r * k), c.y);
+    if (strip && !strip->vertices.empty()) {
+        x0 = std::min(x0, strip->minX);
+        x1 = std::max(x1, strip->maxX);
+        y0 = std::min(y0, strip->minY);
+        y1 = std::max(y1, strip->maxY);
+    }
+    for (const SvPoint &pt : curve.points()) {
+        const float x = p.x + pt.x;
+        const float y = (pt.y - m - r / 2.0f) * k + p.y;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    const SvBounds &b = curve.boundingBox();
+    x0 = std::min({x0, b.topLeft.x, b.bottomRight.x});
+    x1 = std::max({x1, b.topLeft.x, b.bottomRight.x});
+    y0 = std::min({y0, b.topLeft.y, b.bottomRight.y});
+    y1 = std::max({y1, b.topLeft.y, b.bottomRight.y});
+    const float g = m_camera.glyphSize();
+    float reach = std::max({std::hypot(x0 - c.x, y0 - c.y), std::hypot(x1 - c.x, y0 - c.y),
+                            std::hypot(x0 - c.x, y1 - c.y), std::hypot(x1 - c.x, y1 - c.y),
+                            std::fabs(h), std::max(curve.width(), g), std::max(r * k, g)});
+    if (curve.angle() == 0.0f) {
+        const float ch = std::fabs(h);
+        return offScreen(std::min(x0, c.x - ch) - g, std::min(y0, c.y - ch) - g, std::max(x1, c.x + ch) + g,
+                         std::max(y1, c.y + ch) + g, c.z);
+    }
+    reach += g;
+    return offScreen(c.x - reach, c.y - reach, c.x + reach, c.y + reach, c.z);
 }

@@ -586,7 +586,8 @@ void tst_SvGLScoreDraw::curvePrimitives()
     v->m_ix.selected = lines;
     QCOMPARE(v.draw().find(SvPrimitive::LineStrip, own).front()->vertices.front(), QVector3D(1, -3, 0));
 
-    // Splines draw what the spline emits.
+    // Splines draw what the spline emits, without repeats and with no more
+    // vertices than it emits (the oracle test bounds the distance).
     View s;
     SvCurve *spline = addCurve(s, {0, 1, 2, 0}, points, 0, 10, SplinesDraw);
     QVERIFY(spline->spline());
@@ -594,8 +595,12 @@ void tst_SvGLScoreDraw::curvePrimitives()
     spline->spline()->drawOpen(expected);
     const auto splineStrips = s.draw().find(SvPrimitive::LineStrip, own);
     QCOMPARE(splineStrips.size(), size_t(1));
-    QCOMPARE(splineStrips.front()->vertices.size(), expected.size());
-    QCOMPARE(splineStrips.front()->vertices.back(), QVector3D(expected.back().x, expected.back().y, 0));
+    const auto &drawn = splineStrips.front()->vertices;
+    QVERIFY(drawn.size() >= 2 && drawn.size() <= expected.size() / 2 + 1);
+    QCOMPARE(drawn.front(), QVector3D(expected.front().x, expected.front().y, 0));
+    QCOMPARE(drawn.back(), QVector3D(expected.back().x, expected.back().y, 0));
+    for (size_t i = 1; i < drawn.size(); ++i)
+        QVERIFY(drawn[i] != drawn[i - 1]);
 
     s->m_showCurves = false;
     QVERIFY(s.draw().find(SvPrimitive::LineStrip, own).empty());
