@@ -556,6 +556,7 @@ private:
     // Every routine draws through the sink of the frame; none calls GL itself.
     friend class tst_SvGLScoreDraw;
     friend class tst_SvGLScoreDrawOracle;
+    friend class tst_SvGLScoreGL;
     SvColor objectColor(const SvObject &object) const;
     // length / (zoomX * divisor), a length of 0 or less counting as 1.
     float sizeForZoom(double divisor) const;
@@ -589,6 +590,9 @@ private:
     // Projection times camera of the frame being drawn.
     QMatrix4x4 m_frameMatrix;
     SvCurveVertices m_curveVertices;
+    // Grid lines closer than a pixel are merged; tests switch it off to
+    // compare with the lines drawn one by one.
+    bool m_mergeGrid = true;
     // End of drawing.
 
     // Mouse, keys, menu and editing modes: one record, read by tests through

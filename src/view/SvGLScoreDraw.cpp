@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace {
@@ -82,6 +83,76 @@ GridRange gridRange(int64_t step, int64_t limit, double low, double high)
     if (lastIndex < firstIndex)
         return {};
     return {firstIndex * step, lastIndex - firstIndex + 1};
+}
+
+// One drawn grid line standing for count lines that fall in its pixel.
+struct MergedLine {
+    float position = 0.0f;
+    int64_t count = 0;
+};
+
+// The lines of a range, one per pixel they fall in; empty when they lie a pixel or more apart (drawn as they are).
+// scale and offset map score units to normalized device coordinates.
+std::vector<MergedLine> mergeLines(const GridRange &range, int64_t step, double scale, double offset,
+                                   int pixels)
+{
+    const double stepPixels = std::fabs(static_cast<double>(step) / 100.0 * scale * 0.5 * pixels);
+    if (range.count < 2 || !(stepPixels < 1.0) || !std::isfinite(scale) || scale == 0.0 || pixels <= 0)
+        return {};
+    std::vector<MergedLine> merged;
+    int64_t column = std::numeric_limits<int64_t>::min();
+    // Each merged line stands at the mean of the lines it replaces.
+    double sum = 0.0;
+    for (int64_t i = 0, k = range.first; i < range.count; ++i, k += step) {
+        const double ndc = static_cast<double>(k) / 100.0 * scale + offset;
+        const double px = std::floor((ndc + 1.0) * 0.5 * pixels);
+        const int64_t c = static_cast<int64_t>(std::clamp(px, -1e15, 1e15));
+        if (merged.empty() || c != column) {
+            if (!merged.empty())
+                merged.back().position = static_cast<float>(sum / static_cast<double>(merged.back().count));
+            column = c;
+            sum = 0.0;
+            merged.push_back({0.0f, 0});
+        }
+        sum += static_cast<double>(k) / 100.0;
+        ++merged.back().count;
+    }
+    merged.back().position = static_cast<float>(sum / static_cast<double>(merged.back().count));
+    // The outermost lines keep their places: the smoothed edge of the grid
+    // reaches as far as it did.
+    merged.front().position = static_cast<float>(static_cast<double>(range.first) / 100.0);
+    merged.back().position =
+        static_cast<float>(static_cast<double>(range.first + (range.count - 1) * step) / 100.0);
+    return merged;
+}
+
+// Under the additive blend (source alpha, one) each line adds its colour
+// times alpha to a pixel it covers, rounded to the 8-bit framebuffer, and GL
+// clamps the sum at 1. One line reaches what count lines would: that sum at
+// alpha 1.
+SvRgba mergedColor(const SvRgba &c, int64_t count)
+{
+    const double a = std::clamp(static_cast<double>(c.a), 0.0, 1.0);
+    auto channel = [&](float v) {
+        const double step = std::round(255.0 * a * std::clamp(static_cast<double>(v), 0.0, 1.0));
+        return static_cast<float>(std::min(255.0, static_cast<double>(count) * step) / 255.0);
+    };
+    return {channel(c.r), channel(c.g), channel(c.b), 1.0f};
+}
+
+template<typename Line>
+void drawMergedLines(SvDrawSink &sink, const std::vector<MergedLine> &lines, const SvRgba &color, Line line)
+{
+    std::map<int64_t, std::vector<float>> byCount;
+    for (const MergedLine &l : lines)
+        byCount[l.count].push_back(l.position);
+    for (const auto &[count, positions] : byCount) {
+        sink.setColor(mergedColor(color, count));
+        sink.begin(SvPrimitive::Lines);
+        for (float p : positions)
+            line(p);
+        sink.end();
+    }
 }
 
 // Each 8-bit channel / 255; allocates nothing, it runs several times per
@@ -263,10 +334,16 @@ void SvGLScore::drawGrid(SvDrawSink &sink)
     double highX = inf;
     double lowY = -inf;
     double highY = inf;
-    if (!m_camera.is3D() && m_camera.rotationX() == 0.0f && m_camera.rotationY() == 0.0f) {
+    const bool flat = !m_camera.is3D() && m_camera.rotationX() == 0.0f && m_camera.rotationY() == 0.0f;
+    double flatSx = 0.0, flatSy = 0.0, flatTx = 0.0, flatTy = 0.0;
+    if (flat) {
         const QMatrix4x4 m = m_camera.projectionMatrix() * m_camera.modelViewMatrix();
         const double sx = m(0, 0);
         const double sy = m(1, 1);
+        flatSx = sx;
+        flatSy = sy;
+        flatTx = m(0, 3);
+        flatTy = m(1, 3);
         const double w = std::max(1, m_camera.viewportWidth());
         const double h = std::max(1, m_camera.viewportHeight());
         if (sx != 0.0 && sy != 0.0 && std::isfinite(sx) && std::isfinite(sy)) {
@@ -287,19 +364,35 @@ void SvGLScore::drawGrid(SvDrawSink &sink)
     const GridRange columns = gridRange(step, lengthLimit, lowX, highX);
 
     const QColor &g = m_gridColor.color;
-    sink.setColor({static_cast<float>(g.red()) / 255.0f, static_cast<float>(g.green()) / 255.0f,
-                   static_cast<float>(g.blue()) / 255.0f, m_gridOpacity});
+    const SvRgba lineColor{static_cast<float>(g.red()) / 255.0f, static_cast<float>(g.green()) / 255.0f,
+                           static_cast<float>(g.blue()) / 255.0f, m_gridOpacity};
+    const SvRgba pointColor{1.0f, 1.0f, 1.0f, 4.0f * m_gridOpacity};
+    const bool drawRows = rows.count <= gridBound;
+    const bool drawColumns = (drawRows ? rows.count : 0) + columns.count <= gridBound;
+    const bool drawPoints = m_snapGrid && rows.count > 0 && columns.count <= gridBound / rows.count;
+
+    // Lines closer than a pixel are merged, one per pixel column or row.
+    std::vector<MergedLine> mergedRows;
+    std::vector<MergedLine> mergedColumns;
+    if (flat && m_mergeGrid) {
+        if (drawRows)
+            mergedRows = mergeLines(rows, step, flatSy, flatTy, m_camera.viewportHeight());
+        if (drawColumns)
+            mergedColumns = mergeLines(columns, step, flatSx, flatTx, m_camera.viewportWidth());
+    }
+    const bool rowsMerged = !mergedRows.empty();
+    const bool columnsMerged = !mergedColumns.empty();
+
+    sink.setColor(lineColor);
     sink.begin(SvPrimitive::Lines);
-    int64_t lines = 0;
-    if (rows.count <= gridBound) {
-        lines = rows.count;
+    if (drawRows && !rowsMerged) {
         for (int64_t i = 0, k = rows.first; i < rows.count; ++i, k += step) {
             const float y = static_cast<float>(static_cast<double>(k) / 100.0);
             sink.vertex(0.0f, y, 0.0f);
             sink.vertex(length, y, 0.0f);
         }
     }
-    if (lines + columns.count <= gridBound) {
+    if (drawColumns && !columnsMerged) {
         for (int64_t i = 0, k = columns.first; i < columns.count; ++i, k += step) {
             const float x = static_cast<float>(static_cast<double>(k) / 100.0);
             sink.vertex(x, 0.0f, 0.0f);
@@ -307,12 +400,49 @@ void SvGLScore::drawGrid(SvDrawSink &sink)
         }
     }
     sink.end();
+    if (rowsMerged)
+        drawMergedLines(sink, mergedRows, lineColor, [&](float y) {
+            sink.vertex(0.0f, y, 0.0f);
+            sink.vertex(length, y, 0.0f);
+        });
+    if (columnsMerged)
+        drawMergedLines(sink, mergedColumns, lineColor, [&](float x) {
+            sink.vertex(x, 0.0f, 0.0f);
+            sink.vertex(x, height, 0.0f);
+        });
 
     if (!m_snapGrid)
         return;
-    sink.setColor({1.0f, 1.0f, 1.0f, 4.0f * m_gridOpacity});
+    if (drawPoints && (rowsMerged || columnsMerged)) {
+        // Points on merged lines merge the same way: one per pixel, as
+        // bright as the points it stands for would make it.
+        const auto axis = [&](const std::vector<MergedLine> &merged, const GridRange &r) {
+            if (!merged.empty())
+                return merged;
+            std::vector<MergedLine> one;
+            for (int64_t i = 0, k = r.first; i < r.count; ++i, k += step)
+                one.push_back({static_cast<float>(static_cast<double>(k) / 100.0), 1});
+            return one;
+        };
+        const std::vector<MergedLine> ys = axis(mergedRows, rows);
+        const std::vector<MergedLine> xs = axis(mergedColumns, columns);
+        std::map<int64_t, std::vector<std::pair<float, float>>> byCount;
+        for (const MergedLine &y : ys) {
+            for (const MergedLine &x : xs)
+                byCount[x.count * y.count].emplace_back(x.position, y.position);
+        }
+        for (const auto &[count, points] : byCount) {
+            sink.setColor(mergedColor(pointColor, count));
+            sink.begin(SvPrimitive::Points);
+            for (const auto &[x, y] : points)
+                sink.vertex(x, y, 0.0f);
+            sink.end();
+        }
+        return;
+    }
+    sink.setColor(pointColor);
     sink.begin(SvPrimitive::Points);
-    if (rows.count > 0 && columns.count <= gridBound / rows.count) {
+    if (drawPoints) {
         for (int64_t j = 0, kj = rows.first; j < rows.count; ++j, kj += step) {
             const float y = static_cast<float>(static_cast<double>(kj) / 100.0);
             for (int64_t i = 0, ki = columns.first; i < columns.count; ++i, ki += step)

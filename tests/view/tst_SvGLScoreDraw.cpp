@@ -163,6 +163,7 @@ private slots:
     void gridBoundZoomedIn();
     void gridBoundWithoutCulling();
     void snapPoints();
+    void fineGridOneLinePerPixel();
     void workspace();
     void colorRules_data();
     void colorRules();
@@ -1122,3 +1123,39 @@ void tst_SvGLScoreDraw::frameState()
 
 QTEST_MAIN(tst_SvGLScoreDraw)
 #include "tst_SvGLScoreDraw.moc"
+
+// Lines closer than a pixel: one per pixel column and row, each as bright as
+// the lines it stands for under the additive blend.
+void tst_SvGLScoreDraw::fineGridOneLinePerPixel()
+{
+    View v(100, 100);
+    v->m_showGrid = true;
+    v->m_autoGridStep = false;
+    v->m_gridStepHundredths = 1;
+    v->m_gridOpacity = 0.002f;
+    v->m_gridColor = svColor(255, 255, 255);
+    v->fitWorkspace();
+    const SvRecordingSink &sink = v.draw();
+    std::set<int> columns;
+    std::set<int> rows;
+    int lines = 0;
+    double weight = 0.0;
+    for (const auto &p : sink.primitives()) {
+        if (p.type != SvPrimitive::Lines || p.vertices.empty())
+            continue;
+        for (size_t i = 0; i + 1 < p.vertices.size(); i += 2) {
+            const QPointF a = sink.toWidget(p.vertices[i]);
+            const QPointF b = sink.toWidget(p.vertices[i + 1]);
+            const bool vertical = p.vertices[i].x() == p.vertices[i + 1].x();
+            QVERIFY((vertical ? columns : rows).insert(int(std::floor(vertical ? a.x() : a.y()))).second);
+            Q_UNUSED(b);
+            ++lines;
+            weight += p.color.r * p.color.a;
+        }
+    }
+    // 10,001 lines each way, at a fifth of a pixel from each other.
+    QVERIFY(lines <= 2 * 800);
+    QVERIFY(!columns.empty() && !rows.empty());
+    const double step = std::round(255.0 * 0.002) / 255.0;
+    QVERIFY2(std::fabs(weight - 20002 * step) < 1e-3 * 20002 * step, qPrintable(QString::number(weight)));
+}
