@@ -185,6 +185,12 @@ void SvScheduler::setCirclesAlgo(bool circlesAlgo, bool rebuild)
     m_circlesAlgo.store(circlesAlgo, relaxed);
 }
 
+void SvScheduler::dropCaches()
+{
+    std::lock_guard lock(m_mutex);
+    dropCachesLocked();
+}
+
 void SvScheduler::loadArgsFlags()
 {
     SvScore *score = m_view ? m_view->score() : nullptr;

@@ -97,6 +97,10 @@ public:
     // reinit() while playing; while stopped as triggerAdded().
     void cursorAdded();
     void setCirclesAlgo(bool circlesAlgo, bool rebuild);
+    // After objects were removed: the step caches let go of every object
+    // they point to and are built again from the score before they are
+    // next used. Takes the lock.
+    void dropCaches();
 
     // Copies the eleven argument switches from the score's settings.
     void loadArgsFlags();
@@ -172,7 +176,11 @@ private:
     void setAllTriggerLocks(bool value);
     bool stateMatchesScore() const;
     void cacheWorkObjects();
-    void moveCursor(int i, SvCursor *cursor);
+    void dropCachesLocked();
+    bool cachesHold(const void *object) const;
+    // True when a repeating cursor wrapped around a whole circle: its
+    // trigger sides are then left as the step before recorded them.
+    bool moveCursor(int i, SvCursor *cursor);
     void stepCursorForward(SvCursor *cursor);
     void stepCursorBackward(SvCursor *cursor);
     Bar barOf(const SvCursor *cursor) const;

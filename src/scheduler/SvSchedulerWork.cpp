@@ -47,14 +47,13 @@ SvStepMessages SvScheduler::runObjectWork(float lastStepDuration)
             SvCursor *cursor = m_score->cursor(m_cursorIDs[i]);
             if (!cursor)
                 continue;
-            if (moveCursors)
-                moveCursor(i, cursor);
+            const bool seamWrap = moveCursors && moveCursor(i, cursor);
             if (!oscOutMode)
                 continue;
 
             const bool tested = cursor->isPlayFinished() || !m_endReached[i];
             const Bar bar = barOf(cursor);
-            if (tested)
+            if (tested && !seamWrap)
                 checkTriggers(i, cursor, bar);
 
             const float advance = tempoMagnitude * m_workStepDuration * cursor->speedFactor();
@@ -125,25 +124,44 @@ void SvScheduler::cacheWorkObjects()
     }
 }
 
+void SvScheduler::dropCachesLocked()
+{
+    m_workTriggers = WorkTriggers();
+    m_workCurves = {};
+}
+
+bool SvScheduler::cachesHold(const void *object) const
+{
+    for (const SvTrigger *trigger : m_workTriggers.objects) {
+        if (trigger == object)
+            return true;
+    }
+    for (const WorkCurve &work : m_workCurves) {
+        if (work.curve == object)
+            return true;
+    }
+    return false;
+}
+
 void SvScheduler::stepCursorForward(SvCursor *cursor)
 {
     const double distance = 0.001 * double(m_workStepDuration) * double(cursor->speedFactor())
                             * double(std::fabs(m_workTempo));
-    cursor->setOffset(float(double(cursor->offset()) + distance));
+    cursor->setPlaybackOffset(float(double(cursor->offset()) + distance));
 }
 
 void SvScheduler::stepCursorBackward(SvCursor *cursor)
 {
     const double distance = 0.001 * double(m_workStepDuration) * double(cursor->speedFactor())
                             * double(std::fabs(m_workTempo));
-    cursor->setOffset(float(double(cursor->offset()) - distance));
+    cursor->setPlaybackOffset(float(double(cursor->offset()) - distance));
 }
 
-void SvScheduler::moveCursor(int i, SvCursor *cursor)
+bool SvScheduler::moveCursor(int i, SvCursor *cursor)
 {
     const SvTraject *traject = cursor->parentTraject();
     if (!traject)
-        return;
+        return false;
     const float initOffset = cursor->initOffset();
     const float finalOffset = cursor->finalOffset();
     const bool forward = cursor->isForward();
@@ -166,18 +184,19 @@ void SvScheduler::moveCursor(int i, SvCursor *cursor)
     if (m_workTempo < 0.0f)
         dir = !dir;
 
+    bool wrapped = false;
     switch (mode) {
     case SingleMode:
         if (dir) {
             stepCursorForward(cursor);
             if (atHi) {
-                cursor->setOffset(hi);
+                cursor->setPlaybackOffset(hi);
                 m_endReached[i] = true;
             }
         } else {
             stepCursorBackward(cursor);
             if (atLo) {
-                cursor->setOffset(lo);
+                cursor->setPlaybackOffset(lo);
                 m_endReached[i] = true;
             }
         }
@@ -186,14 +205,16 @@ void SvScheduler::moveCursor(int i, SvCursor *cursor)
         if (dir) {
             stepCursorForward(cursor);
             if (atHi) {
-                cursor->setOffset(lo);
+                cursor->setPlaybackOffset(lo);
                 setAllTriggerLocks(true);
+                wrapped = true;
             }
         } else {
             stepCursorBackward(cursor);
             if (atLo) {
-                cursor->setOffset(hi);
+                cursor->setPlaybackOffset(hi);
                 setAllTriggerLocks(true);
+                wrapped = true;
             }
         }
         break;
@@ -201,13 +222,13 @@ void SvScheduler::moveCursor(int i, SvCursor *cursor)
         if (dir) {
             stepCursorForward(cursor);
             if (atHi) {
-                cursor->setOffset(hi);
+                cursor->setPlaybackOffset(hi);
                 m_movingForward[i] = m_workTempo < 0.0f;
             }
         } else {
             stepCursorBackward(cursor);
             if (atLo) {
-                cursor->setOffset(lo);
+                cursor->setPlaybackOffset(lo);
                 m_movingForward[i] = m_workTempo >= 0.0f;
             }
         }
@@ -217,12 +238,19 @@ void SvScheduler::moveCursor(int i, SvCursor *cursor)
     }
 
     // A repeating cursor on a circle runs on past its bound until it wraps.
-    if (mode == RepeatMode && traject->shapeType() == CircleShape)
-        return;
+    if (mode == RepeatMode && traject->shapeType() == CircleShape) {
+        // Around a whole circle both bounds are one point: the step before
+        // the wrap already crossed what lies there, and the wrap only moves
+        // the cursor back by its overshoot. Offsets are stored with six
+        // digits, hence the tolerance.
+        return wrapped
+               && std::fabs(double(hi) - double(lo) - double(length)) <= 1e-5 * double(length);
+    }
     if (cursor->offset() < lo)
-        cursor->setOffset(lo);
+        cursor->setPlaybackOffset(lo);
     if (cursor->offset() > hi)
-        cursor->setOffset(hi);
+        cursor->setPlaybackOffset(hi);
+    return false;
 }
 
 SvScheduler::Bar SvScheduler::barOf(const SvCursor *cursor) const

@@ -89,6 +89,7 @@ bool SvCursor::contains(float x, float y) const
 
 void SvCursor::clampOffsets()
 {
+    changed();
     const float L = parentLength();
 
     if (!(m_initOffset < L))
@@ -117,6 +118,12 @@ void SvCursor::clampOffsets()
 
 void SvCursor::setOffset(float offset)
 {
+    setPlaybackOffset(offset);
+    changed();
+}
+
+void SvCursor::setPlaybackOffset(float offset)
+{
     m_offset.store(offset, std::memory_order_relaxed);
     if (m_parent->shapeType() == CircleShape)
         m_angle.store(m_trajectLength == 0.0f ? 0.0f : offset * 360.0f / m_trajectLength,
@@ -125,12 +132,14 @@ void SvCursor::setOffset(float offset)
 
 void SvCursor::setFinalOffset(float finalOffset)
 {
+    changed();
     m_finalOffset = finalOffset;
     m_finalOffsetSet = finalOffset != parentLength();
 }
 
 void SvCursor::resetOffsets()
 {
+    changed();
     m_initOffset = 0.0f;
     m_finalOffset = parentLength();
     m_finalOffsetSet = false;
@@ -138,6 +147,7 @@ void SvCursor::resetOffsets()
 
 void SvCursor::setForward(bool forward)
 {
+    changed();
     if (forward != m_forward) {
         m_directionChanged.store(true, std::memory_order_relaxed);
         const float L = parentLength();
@@ -151,10 +161,12 @@ void SvCursor::setForward(bool forward)
 
 void SvCursor::setSpeedStates(const SvTimeState *states, int32_t count)
 {
+    changed();
     m_speedStates = copyStates(states, count);
 }
 
 void SvCursor::setWidthStates(const SvTimeState *states, int32_t count)
 {
+    changed();
     m_widthStates = copyStates(states, count);
 }

@@ -13,7 +13,7 @@ class SvTraject;
 // offset rule reads its length.
 //
 // Thread rule: the playback thread writes offset (and on circles angle)
-// through setOffset and clears directionChanged while the GUI thread reads
+// through setPlaybackOffset and clears directionChanged while the GUI thread reads
 // them, so those three are relaxed atomics. Everything else is changed on the
 // GUI thread only.
 class SvCursor : public SvObject
@@ -41,7 +41,10 @@ public:
 
     // On a circle also sets the angle from the cached length. No clamping.
     void setOffset(float offset);
-    void setInitOffset(float initOffset) { m_initOffset = initOffset; }
+    // The same for the playback thread's own motion, which is no edit of
+    // the score: the revision counter stays.
+    void setPlaybackOffset(float offset);
+    void setInitOffset(float initOffset) { m_initOffset = initOffset; changed(); }
     // Marks the final offset as the user's unless it equals the parent's length.
     void setFinalOffset(float finalOffset);
     void resetOffsets();
@@ -49,13 +52,13 @@ public:
     // keeps its place on the path, seen from the other end.
     void setForward(bool forward);
 
-    void setMode(int32_t mode) { m_mode = mode; }
+    void setMode(int32_t mode) { m_mode = mode; changed(); }
     void setDirectionChanged(bool changed) { m_directionChanged.store(changed, std::memory_order_relaxed); }
-    void setPlayFinished(bool playFinished) { m_playFinished = playFinished; }
-    void setSpeedFactor(float speedFactor) { m_speedFactor = speedFactor; }
-    void setWidth(float width) { m_width = width; }
+    void setPlayFinished(bool playFinished) { m_playFinished = playFinished; changed(); }
+    void setSpeedFactor(float speedFactor) { m_speedFactor = speedFactor; changed(); }
+    void setWidth(float width) { m_width = width; changed(); }
     // Must not be null.
-    void setParentTraject(SvTraject *parent) { m_parent = parent; }
+    void setParentTraject(SvTraject *parent) { m_parent = parent; changed(); }
 
     // Copy count states (none when states is null or count <= 0), replacing
     // the previous profile.

@@ -104,6 +104,7 @@ float SvCurve::valueAt(float x) const
 
 void SvCurve::setDrawType(int32_t drawType)
 {
+    changed();
     m_drawType = drawType;
     if (drawType == SplinesDraw)
         rebuildSpline();
@@ -125,12 +126,14 @@ void SvCurve::rebuildSpline()
 
 void SvCurve::updateSplineRange()
 {
+    changed();
     if (m_spline)
         m_spline->setRange(m_realMin, m_realMax);
 }
 
 void SvCurve::setPoints(const QVector<SvPoint> &points)
 {
+    changed();
     m_points = points;
     if (m_points.size() >= 2) {
         const SvPoint first = m_points.first();
@@ -153,6 +156,7 @@ void SvCurve::setPoints(const QVector<SvPoint> &points)
 
 void SvCurve::setRealMin(float value)
 {
+    changed();
     float lowest = value;
     for (const SvPoint &p : std::as_const(m_points)) {
         if (p.y < lowest)
@@ -167,6 +171,7 @@ void SvCurve::setRealMin(float value)
 
 void SvCurve::setRealMax(float value)
 {
+    changed();
     float highest = value;
     for (const SvPoint &p : std::as_const(m_points)) {
         if (p.y > highest)
@@ -181,6 +186,7 @@ void SvCurve::setRealMax(float value)
 
 void SvCurve::setScale(float scale)
 {
+    changed();
     m_scale = scale;
     if (m_drawType == SplinesDraw)
         rebuildSpline();

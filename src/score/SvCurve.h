@@ -56,19 +56,19 @@ public:
     void setScale(float scale);
 
     float angle() const { return m_angle; }
-    void setAngle(float angle) { m_angle = angle; }
+    void setAngle(float angle) { m_angle = angle; changed(); }
 
     int32_t spatialPeriod() const { return m_spatialPeriod; }
-    void setSpatialPeriod(int32_t spatialPeriod) { m_spatialPeriod = spatialPeriod; }
+    void setSpatialPeriod(int32_t spatialPeriod) { m_spatialPeriod = spatialPeriod; changed(); }
 
     QString host() const { return m_host; }
-    void setHost(const QString &host) { m_host = host; }
+    void setHost(const QString &host) { m_host = host; changed(); }
 
     int32_t port() const { return m_port; }
-    void setPort(int32_t port) { m_port = port; }
+    void setPort(int32_t port) { m_port = port; changed(); }
 
     bool isEdited() const { return m_edited; }
-    void setEdited(bool edited) { m_edited = edited; }
+    void setEdited(bool edited) { m_edited = edited; changed(); }
 
     SvColor color2() const { return m_color2; }
     SvPoint center() const { return m_center; }

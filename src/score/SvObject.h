@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
+
 // Base of the four kinds of score object. Not a QObject: objects are plain
 // heap values owned by their score and shared by pointer with the view, the
 // clipboard and the playback thread.
@@ -19,37 +22,49 @@ public:
     SvBounds boundingBox() const { return m_bounds; }
 
     SvPoint position() const { return m_position; }
-    void setPosition(SvPoint position) { m_position = position; }
+    void setPosition(SvPoint position) { m_position = position; changed(); }
 
     int32_t type() const { return m_type; }
 
     SvColor color() const { return m_color; }
-    void setColor(SvColor color) { m_color = color; }
+    void setColor(SvColor color) { m_color = color; changed(); }
 
     int32_t customID() const { return m_customID; }
-    void setCustomID(int32_t customID) { m_customID = customID; }
+    void setCustomID(int32_t customID) { m_customID = customID; changed(); }
 
     int32_t id() const { return m_ID; }
 
     int32_t groupID() const { return m_groupID; }
-    void setGroupID(int32_t groupID) { m_groupID = groupID; }
+    void setGroupID(int32_t groupID) { m_groupID = groupID; changed(); }
 
     int32_t layer() const { return m_layer; }
-    void setLayer(int32_t layer) { m_layer = layer; }
+    void setLayer(int32_t layer) { m_layer = layer; changed(); }
 
     QString name() const { return m_name; }
-    void setName(const QString &name) { m_name = name; }
+    void setName(const QString &name) { m_name = name; changed(); }
 
     bool isSelected() const { return m_selected; }
-    void setSelected(bool selected) { m_selected = selected; }
+    void setSelected(bool selected) { m_selected = selected; changed(); }
 
     bool isHighlighted() const { return m_highlighted; }
-    void setHighlighted(bool highlighted) { m_highlighted = highlighted; }
+    void setHighlighted(bool highlighted) { m_highlighted = highlighted; changed(); }
 
     bool isActive() const { return m_active; }
-    void setActive(bool active) { m_active = active; }
+    void setActive(bool active) { m_active = active; changed(); }
+
+    // The revision counter of the score that owns the object, set when the
+    // score takes it; null for an object in no score. Every setter of a
+    // field that playback or the view's picture holds bumps it; updateBounds
+    // does not, since drawing and zooming call it on every frame.
+    void setRevisionCounter(std::atomic<uint64_t> *counter) { m_revision = counter; }
 
 protected:
+    void changed() const
+    {
+        if (m_revision)
+            m_revision->fetch_add(1, std::memory_order_relaxed);
+    }
+
     SvObject(int32_t ID, int32_t customID, int32_t groupID, int32_t layer, const QString &name,
              bool active, SvPoint position, SvColor color);
 
@@ -68,4 +83,5 @@ protected:
     bool m_selected = false;
     bool m_highlighted = false;
     bool m_active = true;
+    std::atomic<uint64_t> *m_revision = nullptr;
 };

@@ -46,6 +46,7 @@ SvScore::~SvScore() = default;
 void SvScore::setEnv(const SvEnv &env)
 {
     m_env = env;
+    bumpRevision();
     updateCounts();
 }
 
@@ -69,7 +70,9 @@ template <typename T>
 T *SvScore::keep(std::unique_ptr<T> object)
 {
     T *raw = object.get();
+    raw->setRevisionCounter(&m_revision);
     m_objects.push_back(std::move(object));
+    bumpRevision();
     return raw;
 }
 
@@ -137,6 +140,7 @@ void SvScore::removeObject(int32_t ID, int32_t type)
         return;
     }
     updateCounts();
+    bumpRevision();
 }
 
 SvCurve *SvScore::insertCurve(std::unique_ptr<SvCurve> curve)
@@ -185,6 +189,8 @@ SvTrigger *SvScore::insertTrigger(std::unique_ptr<SvTrigger> trigger)
 
 void SvScore::adopt(std::unique_ptr<SvObject> object)
 {
-    if (object)
+    if (object) {
+        object->setRevisionCounter(&m_revision);
         m_objects.push_back(std::move(object));
+    }
 }

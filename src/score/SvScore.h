@@ -10,6 +10,8 @@
 #include <QTextStream>
 #include <QVector>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -52,7 +54,20 @@ public:
     void setEnv(const SvEnv &env);
     float globalTempo() const { return m_env.globalTempo; }
     // Under the edit lock while the score plays, as every settings write.
-    void setGlobalTempo(float tempo) { m_env.globalTempo = tempo; }
+    void setGlobalTempo(float tempo)
+    {
+        m_env.globalTempo = tempo;
+        bumpRevision();
+    }
+
+    // Counts the changes of the score: every addition, removal and settings
+    // write, and every setter of an owned object's field that playback or
+    // the view's picture holds (SvObject). updateBounds and the playback
+    // thread's own cursor motion leave it. Changes happen under the edit
+    // lock while the score plays; the counter may be read from any thread.
+    uint64_t revision() const { return m_revision.load(std::memory_order_relaxed); }
+    // For a change made outside the objects' setters.
+    void bumpRevision() { m_revision.fetch_add(1, std::memory_order_relaxed); }
 
     // Reading a next ID reserves nothing: add under it, then updateNextIDs.
     int32_t nextCurveID() const { return m_nextCurveID; }
@@ -150,6 +165,7 @@ private:
     T *keep(std::unique_ptr<T> object);
     void updateCounts();
 
+    std::atomic<uint64_t> m_revision = 0;
     bool m_fileRead = false;
     int32_t m_nextCurveID = 0;
     int32_t m_nextTrajectID = 0;

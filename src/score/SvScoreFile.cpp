@@ -245,6 +245,7 @@ bool SvScore::writeFile(QString fileName)
 void SvScore::setFileName(const QString &fileName)
 {
     const SaveNames names = saveNames(fileName);
+    bumpRevision();
     m_env.name = names.name;
     m_env.path = names.path;
 }

@@ -15,6 +15,7 @@ SvTraject::SvTraject(int32_t ID, int32_t customID, int32_t groupID, int32_t laye
 
 void SvTraject::setLine(SvPoint start, SvPoint end)
 {
+    changed();
     m_start = start;
     m_end = end;
     updateLineGeometry();
@@ -22,12 +23,14 @@ void SvTraject::setLine(SvPoint start, SvPoint end)
 
 void SvTraject::setStart(SvPoint start)
 {
+    changed();
     m_start = start;
     updateLineGeometry();
 }
 
 void SvTraject::setEnd(SvPoint end)
 {
+    changed();
     m_end = end;
     updateLineGeometry();
 }
@@ -46,6 +49,7 @@ void SvTraject::updateLineGeometry()
 
 void SvTraject::setLength(float value)
 {
+    changed();
     const float target = std::fabs(value);
     if (m_shapeType == LineShape) {
         if (m_lineLength == 0.0f)

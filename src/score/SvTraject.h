@@ -24,11 +24,11 @@ public:
     // Hit test; tolerance is the view's glyph size.
     bool contains(float x, float y, float tolerance) const;
 
-    void setCircle(SvCircle circle) { m_circle = circle; }
+    void setCircle(SvCircle circle) { m_circle = circle; changed(); }
     void setLine(SvPoint start, SvPoint end);
     void setStart(SvPoint start);
     void setEnd(SvPoint end);
-    void setOrientation(int32_t orientation) { m_orientation = orientation; }
+    void setOrientation(int32_t orientation) { m_orientation = orientation; changed(); }
 
     // A line keeps its start and direction and gets length |value|; a circle
     // gets radius |value| / 2pi. A zero-length line has no direction to grow
@@ -46,9 +46,9 @@ public:
     SvPoint end() const { return m_end; }
     QList<int32_t> cursorIDs() const { return m_cursorIDs; }
 
-    void addCursorID(int32_t cursorID) { m_cursorIDs.append(cursorID); }
+    void addCursorID(int32_t cursorID) { m_cursorIDs.append(cursorID); changed(); }
     // Removes every occurrence.
-    void removeCursorID(int32_t cursorID) { m_cursorIDs.removeAll(cursorID); }
+    void removeCursorID(int32_t cursorID) { m_cursorIDs.removeAll(cursorID); changed(); }
 
 private:
     void updateLineGeometry();

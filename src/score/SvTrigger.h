@@ -18,13 +18,13 @@ public:
     bool contains(float x, float y) const;
 
     QString host() const { return m_host; }
-    void setHost(const QString &host) { m_host = host; }
+    void setHost(const QString &host) { m_host = host; changed(); }
 
     int32_t port() const { return m_port; }
-    void setPort(int32_t port) { m_port = port; }
+    void setPort(int32_t port) { m_port = port; changed(); }
 
     int32_t value() const { return m_value; }
-    void setValue(int32_t value) { m_value = value; }
+    void setValue(int32_t value) { m_value = value; changed(); }
 
 private:
     QString m_host;

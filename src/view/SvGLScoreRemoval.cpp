@@ -36,7 +36,10 @@ void SvGLScore::removeObject(SvObject *object)
         return;
     printRemoval(*object);
     stopForStructuralChange();
-    if (takeOut(*object) && m_nbCursors > 0)
+    if (!takeOut(*object))
+        return;
+    m_scheduler->dropCaches();
+    if (m_nbCursors > 0)
         m_scheduler->reinit();
 }
 
@@ -99,6 +102,8 @@ void SvGLScore::removeGroupObjects(const QList<SvObject *> &objects)
         }
         removed = takeOut(*object) || removed;
     }
+    if (removed)
+        m_scheduler->dropCaches();
     if (removed && m_nbCursors > 0)
         m_scheduler->reinit();
 }

@@ -73,6 +73,13 @@ public:
     static SvTriggerArgs triggersArgs(SvScheduler &s) { Lock l(s.m_mutex); return s.m_triggersArgs; }
     static SvCurveArgs curvesArgs(SvScheduler &s) { Lock l(s.m_mutex); return s.m_curvesArgs; }
 
+    // Whether any of the step caches points to the object.
+    static bool cachesHold(SvScheduler &s, const void *object)
+    {
+        Lock l(s.m_mutex);
+        return s.cachesHold(object);
+    }
+
     static bool newTriggerPending(const SvScheduler &s) { return s.m_newTriggerPending.load(); }
     static bool newCurvePending(const SvScheduler &s) { return s.m_newCurvePending.load(); }
     static bool moveCursors(const SvScheduler &s) { return s.m_moveCursors.load(); }

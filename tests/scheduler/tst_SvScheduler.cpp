@@ -102,6 +102,8 @@ private slots:
     void rebuildWhilePlaying_data();
     void rebuildWhilePlaying();
     void removedObjectsAreSkipped();
+    void removalDropsCaches_data();
+    void removalDropsCaches();
     void setCirclesAlgo();
     void nextStepChangesNothing();
     void loadArgsFlags();
@@ -441,6 +443,45 @@ void tst_SvScheduler::removedObjectsAreSkipped()
     QVERIFY(messages.curves.isEmpty());
     QCOMPARE(rig.cursor->offset(), 3.0f);
     QCOMPARE(other->offset(), 3.1f);
+}
+
+void tst_SvScheduler::removalDropsCaches_data()
+{
+    QTest::addColumn<bool>("cursorsLeft");
+    QTest::newRow("cursors left") << true;
+    QTest::newRow("no cursor left") << false;
+}
+
+// Removed objects may be freed once removed: the scheduler must not keep
+// pointing to them, even when no rebuild follows for want of cursors.
+void tst_SvScheduler::removalDropsCaches()
+{
+    QFETCH(bool, cursorsLeft);
+
+    LineRig rig;
+    SvTrigger *trigger = addTrigger(rig.score, 0, 3.05f, 0.5f);
+    SvTrigger *kept = addTrigger(rig.score, 1, 5.0f, 0.5f);
+    SvCurve *curve = addRamp(rig.score, 0, pt(0, 0.5f), 4.0f);
+    rig.makeScheduler();
+    rig.settle();
+    QVERIFY(Probe::cachesHold(*rig.scheduler, trigger));
+    QVERIFY(Probe::cachesHold(*rig.scheduler, curve));
+
+    if (!cursorsLeft) {
+        rig.score.removeObject(0, CursorObject);
+        rig.line->removeCursorID(0);
+    }
+    rig.score.removeObject(0, TriggerObject);
+    rig.score.removeObject(0, CurveObject);
+    rig.scheduler->dropCaches();
+    QVERIFY(!Probe::cachesHold(*rig.scheduler, trigger));
+    QVERIFY(!Probe::cachesHold(*rig.scheduler, curve));
+
+    // Built again from the score at the next step.
+    rig.scheduler->runObjectWork(20.0f);
+    QVERIFY(!Probe::cachesHold(*rig.scheduler, trigger));
+    QVERIFY(!Probe::cachesHold(*rig.scheduler, curve));
+    QVERIFY(Probe::cachesHold(*rig.scheduler, kept));
 }
 
 void tst_SvScheduler::setCirclesAlgo()

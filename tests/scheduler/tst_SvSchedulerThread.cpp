@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cmath>
+#include <numbers>
+
 using namespace SvFixture;
 using Probe = SvSchedulerProbe;
 
@@ -138,6 +141,8 @@ private slots:
     void runStartRebuildsStaleState_data();
     void runStartRebuildsStaleState();
     void additionsMergedWhilePlaying();
+    void circleSeamFiresOncePerLap_data();
+    void circleSeamFiresOncePerLap();
     void editsWhilePlaying();
     void savesAndTempoWhileRunsStartAndStop();
     void destructionStopsTheThread();
@@ -473,6 +478,66 @@ void tst_SvSchedulerThread::additionsMergedWhilePlaying()
     }
     rig.scheduler->stopAndWait();
     QCOMPARE(values, (QSet<int>{7, 8, 9}));
+}
+
+void tst_SvSchedulerThread::circleSeamFiresOncePerLap_data()
+{
+    QTest::addColumn<float>("initOffset");
+    QTest::addColumn<float>("finalOffset");
+    // Offsets along the run of the triggers, and how often each fires.
+    QTest::addColumn<QList<float>>("triggers");
+    QTest::addColumn<QList<int>>("expected");
+
+    // A circle of circumference 1 run at 1 unit/s in steps of 7 ms, about
+    // 3.5 laps: the overshoot past the end differs from lap to lap, up to a
+    // step. The run's first step has no duration, so the second crosses
+    // what lies at the start.
+    QTest::newRow("full circle: at the start, just past it, elsewhere")
+        << 0.0f << 1.0f << QList<float>{0.0f, 0.0005f, 0.002f, 0.005f, 0.5f, 0.9f}
+        << QList<int>{4, 4, 4, 4, 3, 3};
+    // A partial arc wraps across the circle: nothing is shared by its ends.
+    QTest::newRow("partial arc")
+        << 0.1f << 0.8f << QList<float>{0.1f, 0.1005f, 0.102f, 0.105f, 0.5f, 0.75f}
+        << QList<int>{5, 5, 5, 5, 5, 5};
+}
+
+// A repeating cursor on a whole circle wraps onto the point it has just
+// crossed, moved back by its overshoot: what lies there fires once a lap.
+void tst_SvSchedulerThread::circleSeamFiresOncePerLap()
+{
+    QFETCH(float, initOffset);
+    QFETCH(float, finalOffset);
+    QFETCH(QList<float>, triggers);
+    QFETCH(QList<int>, expected);
+
+    // Each step reads the clock twice: 7 ms a step, 500 steps.
+    ClockRig rig({3, 4}, 2 * 500);
+    SvScore &score = *rig.host.score();
+    QUdpSocket receiver;
+    QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+    const float radius = 1.0f / (2.0f * std::numbers::pi_v<float>);
+    SvTraject *circle = addCircle(score, 0, pt(5, 5), radius);
+    SvCursor *cursor = addCursor(score, 0, circle, true, RepeatMode, 0.02f, initOffset,
+                                 finalOffset == 1.0f ? circle->length() : finalOffset);
+    cursor->setOffset(initOffset);
+    for (int k = 0; k < triggers.size(); ++k) {
+        const float a = triggers[k] * 2.0f * std::numbers::pi_v<float>;
+        addTrigger(score, k, 5.0f + radius * std::cos(a), 5.0f + radius * std::sin(a), 0,
+                   QStringLiteral("127.0.0.1"), receiver.localPort(), k);
+    }
+    rig.scheduler->setOSCoutMode(true);
+    rig.scheduler->prepare();
+
+    QVERIFY(rig.scheduler->startPlaying());
+    QVERIFY(waitForEnd(*rig.scheduler));
+    QList<int> counts(triggers.size(), 0);
+    for (const QByteArray &datagram : receiveAll(receiver)) {
+        QVERIFY(datagram.size() >= 4);
+        const int value = qFromBigEndian<qint32>(datagram.constData() + datagram.size() - 4);
+        QVERIFY(value >= 0 && value < counts.size());
+        ++counts[value];
+    }
+    QCOMPARE(counts, expected);
 }
 
 // Edits from this thread, each under the edit lock, while the score plays:
