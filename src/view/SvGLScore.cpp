@@ -588,6 +588,7 @@ void SvGLScore::processUDPMessage()
             break;
         const QByteArray data = datagram.data();
         m_listener->receiveDatagram(data.constData(), std::size_t(data.size()));
+        m_oscSinceFrame = true;
         // Checked after each datagram, so every call makes progress.
         if (++handled >= m_oscInBudgetDatagrams || elapsed.elapsed() >= m_oscInBudgetMs)
             break;

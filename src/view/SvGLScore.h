@@ -185,8 +185,11 @@ public:
     quint16 oscInPort() const;
     // One processUDPMessage call handles at least one datagram and at most
     // this many or this many milliseconds, then returns; readyRead comes
-    // again for the rest. 500 and 10 by default.
+    // again for the rest. By default the time binds: 10 ms, and a count
+    // (1,000,000) that a call never reaches in that time.
     void setOscInBudget(int datagrams, int milliseconds);
+    // Frames the refresh tick has asked for (update calls).
+    int64_t framesAsked() const { return m_framesAsked; }
 
 private:
     void oscRefreshRow(int32_t kind, int32_t ID);
@@ -194,7 +197,7 @@ private:
     void oscStoreCurvePoints(int32_t curveID, SvCurve *curve, const QVector<SvPoint> &points,
                              float oldMin, float realMin, float oldMax, float realMax);
     SvOscCurveCollection m_oscCurve;
-    int m_oscInBudgetDatagrams = 500;
+    int m_oscInBudgetDatagrams = 1000000;
     int m_oscInBudgetMs = 10;
 
 public:
@@ -593,6 +596,15 @@ private:
     // Grid lines closer than a pixel are merged; tests switch it off to
     // compare with the lines drawn one by one.
     bool m_mergeGrid = true;
+    // What the last frame showed: the score's revision and a digest of the
+    // view's own state (camera, mouse, modes, flags, colours).
+    uint64_t viewStateDigest() const;
+    uint64_t m_drawnRevision = 0;
+    uint64_t m_drawnViewState = 0;
+    bool m_frameDrawn = false;
+    bool m_playedLastTick = false;
+    bool m_oscSinceFrame = false;
+    int64_t m_framesAsked = 0;
     // End of drawing.
 
     // Mouse, keys, menu and editing modes: one record, read by tests through

@@ -166,6 +166,73 @@ SvRgba colorToGL(const SvColor &color)
 
 } // namespace
 
+uint64_t SvGLScore::viewStateDigest() const
+{
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&](const void *data, size_t size) {
+        const auto *b = static_cast<const unsigned char *>(data);
+        for (size_t i = 0; i < size; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    };
+    auto value = [&](auto v) { add(&v, sizeof v); };
+    auto point = [&](const SvPoint &p) {
+        value(p.x);
+        value(p.y);
+        value(p.z);
+    };
+    auto color = [&](const SvColor &c) { value(c.color.rgba()); };
+    const QMatrix4x4 projection = m_camera.projectionMatrix();
+    const QMatrix4x4 modelView = m_camera.modelViewMatrix();
+    add(projection.constData(), 16 * sizeof(float));
+    add(modelView.constData(), 16 * sizeof(float));
+    value(m_camera.glyphSize());
+    value(m_camera.viewportWidth());
+    value(m_camera.viewportHeight());
+    value(m_camera.is3D());
+    value(m_camera.circleSegments());
+    const SvViewInteraction &ix = m_ix;
+    value(ix.selected);
+    point(ix.currentMouse);
+    point(ix.mousePoint);
+    value(ix.mouseWidgetPos.x());
+    value(ix.mouseWidgetPos.y());
+    point(ix.pressPoint);
+    point(ix.drawnCurveStart);
+    point(ix.draggedPoint);
+    value(ix.cursorDragDistance);
+    value(ix.measureStartX);
+    value(ix.measureStartY);
+    value(ix.measureDistance);
+    value(ix.measureAngle);
+    value(ix.lineAngle);
+    value(ix.pickedLineEnd);
+    value(ix.pickedCurvePoint);
+    value(ix.pointPreview.x());
+    value(ix.pointPreview.y());
+    value(ix.newLine);
+    value(ix.editedLine);
+    const bool flags[] = {ix.buttonDown, ix.rubberBand, ix.shiftHeld, ix.zoomBand, ix.measuring,
+                          ix.lineEditMode, ix.lineEndDrag, ix.curveEditMode, ix.pointDragging,
+                          ix.pointMoveCommitted, ix.isFirstPoint, ix.isLastPoint, ix.curveDrawing,
+                          ix.curveBeingDrawn, m_showTrajects, m_showCursors, m_showCurves, m_showTriggers,
+                          m_showGrid, m_crossesDraw, m_scoreDraw, m_displayOn, m_circlesDraw, m_rectDraw,
+                          m_snapGrid, m_autoGridStep, m_showCursorsArea, m_antialiasingWanted, m_mergeGrid};
+    add(flags, sizeof flags);
+    value(m_gridStep);
+    value(m_gridStepHundredths);
+    value(m_gridOpacity);
+    value(m_cursorZonesOpacity);
+    color(m_backgroundColor);
+    color(m_scoreColor);
+    color(m_gridColor);
+    color(m_selectionColor);
+    color(m_curveRectColor);
+    color(m_inactiveColor);
+    return h;
+}
+
 SvColor SvGLScore::objectColor(const SvObject &object) const
 {
     if (object.isHighlighted())
@@ -191,6 +258,9 @@ void SvGLScore::paintGL()
 
 void SvGLScore::drawFrame(SvDrawSink &sink)
 {
+    m_drawnRevision = m_score->revision();
+    m_drawnViewState = viewStateDigest();
+    m_frameDrawn = true;
     m_textAnchorX = static_cast<int32_t>(std::floor(m_ix.mouseWidgetPos.x()));
     m_textAnchorY = static_cast<int32_t>(std::floor(m_ix.mouseWidgetPos.y()));
 
