@@ -757,9 +757,10 @@ void SvGLScore::drawZoneSegment(SvDrawSink &sink, SvPoint a, SvPoint b, float th
 
 void SvGLScore::drawTriggers(SvDrawSink &sink)
 {
-    const QList<int32_t> ids = m_score->triggerIDs();
-    for (int32_t id : ids) {
-        const SvTrigger *t = m_score->trigger(id);
+    // Straight through the table, in ID order: no list of IDs, no look-ups.
+    const QMap<int32_t, SvTrigger *> &triggers = m_score->triggerTable();
+    for (auto it = triggers.cbegin(); it != triggers.cend(); ++it) {
+        const SvTrigger *t = it.value();
         {
             const SvPoint p = t->position();
             const float s = m_camera.glyphSize();
@@ -782,9 +783,10 @@ void SvGLScore::drawTriggers(SvDrawSink &sink)
 void SvGLScore::drawTrajects(SvDrawSink &sink)
 {
     const float g = m_camera.glyphSize();
-    const QList<int32_t> ids = m_score->trajectIDs();
-    for (int32_t id : ids) {
-        const SvTraject *t = m_score->traject(id);
+    const QMap<int32_t, SvTraject *> &trajects = m_score->trajectTable();
+    for (auto it = trajects.cbegin(); it != trajects.cend(); ++it) {
+        const int32_t id = it.key();
+        const SvTraject *t = it.value();
         if (trajectOffScreen(*t))
             continue;
         const SvColor color = objectColor(*t);
@@ -932,9 +934,9 @@ void SvGLScore::drawCurves(SvDrawSink &sink)
                           / 2.0;
         SvCurveVertices::bandFor(px, maxStripError, band, tolerance);
     }
-    const QList<int32_t> ids = m_score->curveIDs();
-    for (int32_t id : ids) {
-        const SvCurve *curve = m_score->curve(id);
+    const QMap<int32_t, SvCurve *> &curves = m_score->curveTable();
+    for (auto it = curves.cbegin(); it != curves.cend(); ++it) {
+        const SvCurve *curve = it.value();
         const SvPoint p = curve->position();
         const float k = curve->scale();
         const float m = curve->realMin();
