@@ -173,6 +173,7 @@ private slots:
     void trajectories();
     void selectedFreeLineBox();
     void curvePrimitives();
+    void curveStripsKept();
     void valueZeroLine_data();
     void valueZeroLine();
     void singlePointCurve();
@@ -1158,4 +1159,48 @@ void tst_SvGLScoreDraw::fineGridOneLinePerPixel()
     QVERIFY(!columns.empty() && !rows.empty());
     const double step = std::round(255.0 * 0.002) / 255.0;
     QVERIFY2(std::fabs(weight - 20002 * step) < 1e-3 * 20002 * step, qPrintable(QString::number(weight)));
+}
+
+// A curve's strip is built once and kept while neither the curve, its
+// placing nor the zoom band changes.
+void tst_SvGLScoreDraw::curveStripsKept()
+{
+    View v;
+    QVector<SvPoint> points;
+    for (int k = 0; k < 12; ++k)
+        points.append({k, 0.3f * k, float((k * 7) % 10), 0.0f});
+    SvCurve *spline = addCurve(v, {0, 1, 1, 0}, points, 0, 10, SplinesDraw);
+    SvCurve *lines = addCurve(v, {0, 5, 1, 0}, points, 0, 10, LinesDraw);
+    v.draw();
+    const int64_t built = v->m_curveVertices.rebuilds();
+    QCOMPARE(built, int64_t(2));
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_curveVertices.rebuilds(), built);
+
+    lines->setPosition({0, 6, 1, 0});
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_curveVertices.rebuilds(), built + 1);
+    const auto strips = v.sink.find(SvPrimitive::LineStrip, rgba(200, 100, 0, 255));
+    QCOMPARE(strips.size(), size_t(2));
+    QCOMPARE(strips[1]->vertices.front().x(), 6.0f + points.front().x);
+
+    spline->setPosition({0, 2, 1, 0});
+    spline->rebuildSpline();
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_curveVertices.rebuilds(), built + 2);
+
+    // Four times the zoom is another band: both strips again.
+    v->zoomBy(0.25f);
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_curveVertices.rebuilds(), built + 4);
+
+    // A removed curve's strip is forgotten.
+    v.score().removeObject(lines->id(), CurveObject);
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_curveVertices.size(), size_t(1));
 }
