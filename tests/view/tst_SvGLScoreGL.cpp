@@ -7,6 +7,7 @@
 #include "SvTraject.h"
 #include "SvTrigger.h"
 
+#include <QDir>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QtTest>
@@ -326,8 +327,10 @@ void tst_SvGLScoreGL::mergedGridLooksTheSame()
     const QImage merged = v.view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(merged.size(), lines.size());
     if (qEnvironmentVariableIsSet("SORVAN_GRID_IMAGES")) {
-        lines.save(QStringLiteral("/tmp/grid-lines-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
-        merged.save(QStringLiteral("/tmp/grid-merged-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
+        // Both frames, to look at.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+        lines.save(QDir::temp().filePath(QStringLiteral("grid-lines-%1.png").arg(tag)));
+        merged.save(QDir::temp().filePath(QStringLiteral("grid-merged-%1.png").arg(tag)));
     }
     int worst = 0;
     int far = 0;
