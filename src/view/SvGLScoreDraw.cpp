@@ -16,6 +16,7 @@
 #include <QVector4D>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -140,18 +141,132 @@ SvRgba mergedColor(const SvRgba &c, int64_t count)
     return {channel(c.r), channel(c.g), channel(c.b), 1.0f};
 }
 
-template<typename Line>
-void drawMergedLines(SvDrawSink &sink, const std::vector<MergedLine> &lines, const SvRgba &color, Line line)
+// What the lines of a range add to each pixel column (or row) they touch,
+// drawn one by one as smoothed or sharp lines of the given width: each line
+// adds its colour times its alpha times its coverage, rounded to the 8-bit
+// framebuffer on every add, and the sum is clamped at 255. Empty when the
+// lines lie a pixel or more apart (they are drawn as they are).
+struct PixelSums {
+    int64_t first = 0;              // first pixel index
+    std::vector<std::array<int, 3>> sums; // per pixel, per channel, 0..255
+};
+
+PixelSums pixelSums(const GridRange &range, int64_t step, double scale, double offset, int pixels,
+                    const QColor &color, double alpha, bool smooth, double width, double along)
 {
-    std::map<int64_t, std::vector<float>> byCount;
-    for (const MergedLine &l : lines)
-        byCount[l.count].push_back(l.position);
-    for (const auto &[count, positions] : byCount) {
-        sink.setColor(mergedColor(color, count));
-        sink.begin(SvPrimitive::Lines);
-        for (float p : positions)
-            line(p);
-        sink.end();
+    PixelSums out;
+    const double stepPixels = std::fabs(static_cast<double>(step) / 100.0 * scale * 0.5 * pixels);
+    if (range.count < 2 || !(stepPixels < 1.0) || !std::isfinite(scale) || scale == 0.0 || pixels <= 0 ||
+        !std::isfinite(offset))
+        return out;
+    const double half = width / 2.0;
+    const double reach = half + 1.0;
+    const double a = std::clamp(alpha, 0.0, 1.0);
+    const int channel[3] = {color.red(), color.green(), color.blue()};
+    const auto pixelOf = [&](int64_t k) { return (static_cast<double>(k) / 100.0 * scale + offset + 1.0) * 0.5 * pixels; };
+    const double p0 = pixelOf(range.first);
+    const double p1 = pixelOf(range.first + (range.count - 1) * step);
+    const double lo = std::max(std::min(p0, p1) - reach, -1e9);
+    const double hi = std::min(std::max(p0, p1) + reach, 1e9);
+    out.first = static_cast<int64_t>(std::floor(lo));
+    const int64_t last = static_cast<int64_t>(std::ceil(hi));
+    out.sums.assign(static_cast<size_t>(std::max<int64_t>(0, last - out.first + 1)), {0, 0, 0});
+    for (int64_t i = 0, k = range.first; i < range.count; ++i, k += step) {
+        const double p = pixelOf(k);
+        const int64_t c0 = static_cast<int64_t>(std::floor(p - reach));
+        const int64_t c1 = static_cast<int64_t>(std::ceil(p + reach));
+        for (int64_t c = std::max(c0, out.first); c <= std::min(c1, last); ++c) {
+            const double d = std::fabs(static_cast<double>(c) + 0.5 - p);
+            const double coverage = along * (smooth ? std::clamp(half + 0.5 - d, 0.0, 1.0) : (d < half ? 1.0 : 0.0));
+            if (coverage <= 0.0)
+                continue;
+            const double a8 = std::round(255.0 * a * coverage);
+            auto &sum = out.sums[static_cast<size_t>(c - out.first)];
+            for (int ch = 0; ch < 3; ++ch)
+                sum[ch] = std::min(255, sum[ch] + static_cast<int>(std::round(channel[ch] * a8 / 255.0)));
+        }
+    }
+    return out;
+}
+
+// Maps pixel edges of one axis back to score units.
+struct Axis {
+    double scale = 1.0;
+    double offset = 0.0;
+    int pixels = 1;
+    double pixelOf(double score) const { return (score * scale + offset + 1.0) * 0.5 * pixels; }
+    float scoreOf(int64_t pixel) const
+    {
+        return static_cast<float>(((static_cast<double>(pixel) / pixels) * 2.0 - 1.0 - offset) / scale);
+    }
+};
+
+// Lines closer than a pixel, all running from start to end along their
+// length, as one band a pixel wide per pixel across them, as bright as the
+// lines would leave it. Smoothed lines fade over the pixel at each end; those
+// pixels are drawn on their own. quad(acrossLow, acrossHigh, alongLow,
+// alongHigh) draws a rectangle in score units.
+template<typename Quad>
+void drawMergedBands(SvDrawSink &sink, const GridRange &range, int64_t step, const Axis &across, const Axis &along,
+                     float start, float end, const QColor &color, double alpha, bool smooth, Quad quad)
+{
+    // Sharp lines are as wide as the width rounded to whole pixels.
+    const double width = smooth ? 1.5 : 2.0;
+    // Pieces along the lines: [first, last) pixels and how much of each the lines cover.
+    struct Piece {
+        float low;
+        float high;
+        double along;
+    };
+    std::vector<Piece> pieces;
+    const double s0 = std::min(along.pixelOf(start), along.pixelOf(end));
+    const double s1 = std::max(along.pixelOf(start), along.pixelOf(end));
+    if (!smooth || !std::isfinite(s0) || !std::isfinite(s1) || s1 - s0 < 4.0 || s1 - s0 > 1e7) {
+        pieces.push_back({start, end, 1.0});
+    } else {
+        const auto coverAt = [&](int64_t c) {
+            const double centre = static_cast<double>(c) + 0.5;
+            return std::clamp(0.5 - std::max(s0 - centre, centre - s1), 0.0, 1.0);
+        };
+        const int64_t first = static_cast<int64_t>(std::floor(s0)) - 1;
+        const int64_t last = static_cast<int64_t>(std::ceil(s1)) + 1;
+        int64_t bandLow = first;
+        while (bandLow <= last && coverAt(bandLow) < 1.0)
+            ++bandLow;
+        int64_t bandHigh = last;
+        while (bandHigh >= bandLow && coverAt(bandHigh) < 1.0)
+            --bandHigh;
+        for (int64_t c = first; c <= last; ++c) {
+            if (c == bandLow) {
+                pieces.push_back({along.scoreOf(bandLow), along.scoreOf(bandHigh + 1), 1.0});
+                c = bandHigh;
+                continue;
+            }
+            if (const double e = coverAt(c); e > 0.0)
+                pieces.push_back({along.scoreOf(c), along.scoreOf(c + 1), e});
+        }
+    }
+    for (const Piece &piece : pieces) {
+        const PixelSums p = pixelSums(range, step, across.scale, across.offset, across.pixels, color, alpha, smooth,
+                                      width, piece.along);
+        std::map<uint32_t, std::vector<int64_t>> byColor;
+        for (size_t i = 0; i < p.sums.size(); ++i) {
+            const auto &s = p.sums[i];
+            if (s[0] == 0 && s[1] == 0 && s[2] == 0)
+                continue;
+            byColor[(static_cast<uint32_t>(s[0]) << 16) | (static_cast<uint32_t>(s[1]) << 8) |
+                    static_cast<uint32_t>(s[2])]
+                .push_back(p.first + static_cast<int64_t>(i));
+        }
+        for (const auto &[rgb, pixelsOfColor] : byColor) {
+            sink.setColor({static_cast<float>((rgb >> 16) & 0xff) / 255.0f,
+                           static_cast<float>((rgb >> 8) & 0xff) / 255.0f, static_cast<float>(rgb & 0xff) / 255.0f,
+                           1.0f});
+            sink.begin(SvPrimitive::Quads);
+            for (int64_t c : pixelsOfColor)
+                quad(across.scoreOf(c), across.scoreOf(c + 1), piece.low, piece.high);
+            sink.end();
+        }
     }
 }
 
@@ -470,16 +585,27 @@ void SvGLScore::drawGrid(SvDrawSink &sink)
         }
     }
     sink.end();
+    // Merged lines become one pixel-wide band per row and column, as bright
+    // as the lines that touch it would leave it.
+    const Axis axisX{flatSx, flatTx, std::max(1, m_camera.viewportWidth())};
+    const Axis axisY{flatSy, flatTy, std::max(1, m_camera.viewportHeight())};
+    const double opacity = static_cast<double>(m_gridOpacity);
     if (rowsMerged)
-        drawMergedLines(sink, mergedRows, lineColor, [&](float y) {
-            sink.vertex(0.0f, y, 0.0f);
-            sink.vertex(length, y, 0.0f);
-        });
+        drawMergedBands(sink, rows, step, axisY, axisX, 0.0f, length, g, opacity, m_antialiasingWanted,
+                        [&](float y0, float y1, float x0, float x1) {
+                            sink.vertex(x0, y0, 0.0f);
+                            sink.vertex(x1, y0, 0.0f);
+                            sink.vertex(x1, y1, 0.0f);
+                            sink.vertex(x0, y1, 0.0f);
+                        });
     if (columnsMerged)
-        drawMergedLines(sink, mergedColumns, lineColor, [&](float x) {
-            sink.vertex(x, 0.0f, 0.0f);
-            sink.vertex(x, height, 0.0f);
-        });
+        drawMergedBands(sink, columns, step, axisX, axisY, 0.0f, height, g, opacity, m_antialiasingWanted,
+                        [&](float x0, float x1, float y0, float y1) {
+                            sink.vertex(x0, y0, 0.0f);
+                            sink.vertex(x1, y0, 0.0f);
+                            sink.vertex(x1, y1, 0.0f);
+                            sink.vertex(x0, y1, 0.0f);
+                        });
 
     if (!m_snapGrid)
         return;

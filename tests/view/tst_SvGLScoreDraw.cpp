@@ -1125,8 +1125,8 @@ void tst_SvGLScoreDraw::frameState()
 QTEST_MAIN(tst_SvGLScoreDraw)
 #include "tst_SvGLScoreDraw.moc"
 
-// Lines closer than a pixel: one per pixel column and row, each as bright as
-// the lines it stands for under the additive blend.
+// Lines closer than a pixel: one band a pixel wide per pixel column and row,
+// on whole pixels, each as bright as the lines that touch it would leave it.
 void tst_SvGLScoreDraw::fineGridOneLinePerPixel()
 {
     View v(100, 100);
@@ -1135,30 +1135,35 @@ void tst_SvGLScoreDraw::fineGridOneLinePerPixel()
     v->m_gridStepHundredths = 1;
     v->m_gridOpacity = 0.002f;
     v->m_gridColor = svColor(255, 255, 255);
+    v->setAntialiasing(false);
     v->fitWorkspace();
     const SvRecordingSink &sink = v.draw();
     std::set<int> columns;
     std::set<int> rows;
-    int lines = 0;
     double weight = 0.0;
     for (const auto &p : sink.primitives()) {
-        if (p.type != SvPrimitive::Lines || p.vertices.empty())
+        QVERIFY(p.type != SvPrimitive::Lines || p.vertices.empty());
+        if (p.type != SvPrimitive::Quads)
             continue;
-        for (size_t i = 0; i + 1 < p.vertices.size(); i += 2) {
+        for (size_t i = 0; i + 3 < p.vertices.size(); i += 4) {
             const QPointF a = sink.toWidget(p.vertices[i]);
-            const QPointF b = sink.toWidget(p.vertices[i + 1]);
-            const bool vertical = p.vertices[i].x() == p.vertices[i + 1].x();
-            QVERIFY((vertical ? columns : rows).insert(int(std::floor(vertical ? a.x() : a.y()))).second);
-            Q_UNUSED(b);
-            ++lines;
-            weight += p.color.r * p.color.a;
+            const QPointF c = sink.toWidget(p.vertices[i + 2]);
+            const double w = std::fabs(c.x() - a.x());
+            const double h = std::fabs(c.y() - a.y());
+            const bool vertical = w < h;
+            const double across = vertical ? std::min(a.x(), c.x()) : std::min(a.y(), c.y());
+            QVERIFY2(std::fabs((vertical ? w : h) - 1.0) < 1e-3, qPrintable(QString::number(vertical ? w : h)));
+            QVERIFY2(std::fabs(across - std::round(across)) < 1e-3, qPrintable(QString::number(across)));
+            QVERIFY((vertical ? columns : rows).insert(int(std::round(across))).second);
+            QCOMPARE(p.color.a, 1.0f);
+            weight += p.color.r;
         }
     }
-    // 10,001 lines each way, at a fifth of a pixel from each other.
-    QVERIFY(lines <= 2 * 800);
+    QVERIFY(columns.size() <= 800 && rows.size() <= 600);
     QVERIFY(!columns.empty() && !rows.empty());
-    const double step = std::round(255.0 * 0.002) / 255.0;
-    QVERIFY2(std::fabs(weight - 20002 * step) < 1e-3 * 20002 * step, qPrintable(QString::number(weight)));
+    // 10,001 lines each way, a fifth of a pixel apart: each sharp line two
+    // pixels wide adds one grey level to each pixel it covers.
+    QCOMPARE(qRound(weight * 255.0), 2 * 2 * 10001);
 }
 
 // A curve's strip is built once and kept while neither the curve, its

@@ -279,20 +279,19 @@ void tst_SvGLScoreGL::mergedGridLooksTheSame_data()
     QTest::addColumn<bool>("antialiasing");
     QTest::addColumn<bool>("snap");
     QTest::addColumn<QColor>("color");
-    // Smoothed lines a fraction of a pixel apart each round their share to
-    // the 8-bit framebuffer; a faint tinted grid drifts by that rounding.
-    QTest::addColumn<double>("meanTolerance");
-    QTest::addColumn<int>("farPixels");
+    // Sharp lines whose end meets a pixel centre exactly leave that pixel to
+    // the rasterizer's tie rule: the grid's two lower corners may differ.
+    QTest::addColumn<int>("corners");
 
     const QColor white(255, 255, 255);
     const QColor tinted(120, 200, 40);
-    // The one-pixel rim of a saturated grid is where many faint edges added up.
-    QTest::newRow("0.01, saturated") << 0.01f << 0.3f << true << true << white << 0.5 << 2100;
-    QTest::newRow("0.01, faint, tinted, smooth") << 0.01f << 0.01f << true << false << tinted << 12.0
-                                                 << 400000;
-    QTest::newRow("0.01, faint, tinted, sharp") << 0.01f << 0.01f << false << false << tinted << 22.0
-                                                << 400000;
-    QTest::newRow("0.1, faint") << 0.1f << 0.04f << true << false << white << 1.0 << 8;
+    QTest::newRow("0.01, saturated") << 0.01f << 0.3f << true << true << white << 0;
+    QTest::newRow("0.01, saturated, sharp") << 0.01f << 0.3f << false << false << white << 2;
+    QTest::newRow("0.01, faint, tinted, smooth") << 0.01f << 0.01f << true << false << tinted << 0;
+    QTest::newRow("0.01, faint, tinted, sharp") << 0.01f << 0.01f << false << false << tinted << 2;
+    QTest::newRow("0.03, tinted, smooth") << 0.03f << 0.05f << true << false << tinted << 0;
+    QTest::newRow("0.07, tinted, sharp") << 0.07f << 0.02f << false << false << tinted << 2;
+    QTest::newRow("0.1, faint") << 0.1f << 0.04f << true << false << white << 0;
 }
 
 // The grid with lines closer than a pixel merged against the same grid drawn
@@ -304,8 +303,7 @@ void tst_SvGLScoreGL::mergedGridLooksTheSame()
     QFETCH(bool, antialiasing);
     QFETCH(bool, snap);
     QFETCH(QColor, color);
-    QFETCH(double, meanTolerance);
-    QFETCH(int, farPixels);
+    QFETCH(int, corners);
 
     View v(100, 100, antialiasing);
     SvEnv env = v.score().env();
@@ -344,14 +342,13 @@ void tst_SvGLScoreGL::mergedGridLooksTheSame()
                                     std::abs(qBlue(a[x]) - qBlue(b[x]))});
             if (d > worst)
                 worstAt = QPoint(x, y);
-            far += d > 8;
+            far += d > 4;
             worst = std::max(worst, d);
             total += d;
         }
     }
     const double mean = double(total) / (double(lines.width()) * lines.height());
-    qInfo("largest channel difference %d at (%d, %d), %d pixels more than 8 apart, mean %.3f", worst,
+    qInfo("largest channel difference %d at (%d, %d), %d pixels more than 4 apart, mean %.3f", worst,
           worstAt.x(), worstAt.y(), far, mean);
-    QVERIFY2(mean <= meanTolerance, qPrintable(QString::number(mean)));
-    QVERIFY2(far <= farPixels, qPrintable(QString::number(far)));
+    QVERIFY2(far <= corners, qPrintable(QString::number(far)));
 }
