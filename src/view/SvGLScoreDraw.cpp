@@ -151,14 +151,18 @@ struct PixelSums {
     std::vector<std::array<int, 3>> sums; // per pixel, per channel, 0..255
 };
 
-PixelSums pixelSums(const GridRange &range, int64_t step, double scale, double offset, int pixels,
-                    const QColor &color, double alpha, bool smooth, double width, double along)
+// One PixelSums per factor in alongs, the share of a pixel along the lines
+// that they cover (1 inside, less over the ends of smoothed lines).
+std::vector<PixelSums> pixelSums(const GridRange &range, int64_t step, double scale, double offset, int pixels,
+                                 const QColor &color, double alpha, bool smooth, double width,
+                                 const std::vector<double> &alongs)
 {
+    std::vector<PixelSums> all(alongs.size());
     PixelSums out;
     const double stepPixels = std::fabs(static_cast<double>(step) / 100.0 * scale * 0.5 * pixels);
     if (range.count < 2 || !(stepPixels < 1.0) || !std::isfinite(scale) || scale == 0.0 || pixels <= 0 ||
-        !std::isfinite(offset))
-        return out;
+        !std::isfinite(offset) || alongs.empty())
+        return all;
     const double half = width / 2.0;
     const double reach = half + 1.0;
     const double a = std::clamp(alpha, 0.0, 1.0);
@@ -171,22 +175,28 @@ PixelSums pixelSums(const GridRange &range, int64_t step, double scale, double o
     out.first = static_cast<int64_t>(std::floor(lo));
     const int64_t last = static_cast<int64_t>(std::ceil(hi));
     out.sums.assign(static_cast<size_t>(std::max<int64_t>(0, last - out.first + 1)), {0, 0, 0});
+    for (PixelSums &p : all)
+        p = out;
     for (int64_t i = 0, k = range.first; i < range.count; ++i, k += step) {
         const double p = pixelOf(k);
         const int64_t c0 = static_cast<int64_t>(std::floor(p - reach));
         const int64_t c1 = static_cast<int64_t>(std::ceil(p + reach));
         for (int64_t c = std::max(c0, out.first); c <= std::min(c1, last); ++c) {
             const double d = std::fabs(static_cast<double>(c) + 0.5 - p);
-            const double coverage = along * (smooth ? std::clamp(half + 0.5 - d, 0.0, 1.0) : (d < half ? 1.0 : 0.0));
-            if (coverage <= 0.0)
+            const double across = smooth ? std::clamp(half + 0.5 - d, 0.0, 1.0) : (d < half ? 1.0 : 0.0);
+            if (across <= 0.0)
                 continue;
-            const double a8 = std::round(255.0 * a * coverage);
-            auto &sum = out.sums[static_cast<size_t>(c - out.first)];
-            for (int ch = 0; ch < 3; ++ch)
-                sum[ch] = std::min(255, sum[ch] + static_cast<int>(std::round(channel[ch] * a8 / 255.0)));
+            for (size_t j = 0; j < alongs.size(); ++j) {
+                const double a8 = std::round(255.0 * a * across * alongs[j]);
+                if (a8 <= 0.0)
+                    continue;
+                auto &sum = all[j].sums[static_cast<size_t>(c - out.first)];
+                for (int ch = 0; ch < 3; ++ch)
+                    sum[ch] = std::min(255, sum[ch] + static_cast<int>(std::round(channel[ch] * a8 / 255.0)));
+            }
         }
     }
-    return out;
+    return all;
 }
 
 // Maps pixel edges of one axis back to score units.
@@ -246,9 +256,14 @@ void drawMergedBands(SvDrawSink &sink, const GridRange &range, int64_t step, con
                 pieces.push_back({along.scoreOf(c), along.scoreOf(c + 1), e});
         }
     }
-    for (const Piece &piece : pieces) {
-        const PixelSums p = pixelSums(range, step, across.scale, across.offset, across.pixels, color, alpha, smooth,
-                                      width, piece.along);
+    std::vector<double> alongs;
+    for (const Piece &piece : pieces)
+        alongs.push_back(piece.along);
+    const std::vector<PixelSums> sums =
+        pixelSums(range, step, across.scale, across.offset, across.pixels, color, alpha, smooth, width, alongs);
+    for (size_t n = 0; n < sums.size(); ++n) {
+        const Piece &piece = pieces[n];
+        const PixelSums &p = sums[n];
         std::map<uint32_t, std::vector<int64_t>> byColor;
         for (size_t i = 0; i < p.sums.size(); ++i) {
             const auto &s = p.sums[i];
