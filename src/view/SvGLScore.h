@@ -9,6 +9,7 @@
 
 #include "SvCurveVertices.h"
 
+#include <QElapsedTimer>
 #include <QMatrix4x4>
 #include <QOpenGLWidget>
 #include <QPointF>
@@ -184,8 +185,9 @@ public:
     // The port the input is bound to, 0 while it is closed or unbound.
     quint16 oscInPort() const;
     // One processUDPMessage call handles at least one datagram and at most
-    // this many or this many milliseconds, then returns; readyRead comes
-    // again for the rest. By default the time binds: 10 ms, and a count
+    // this many or this many milliseconds (more, up to 100, while other work
+    // took longer since the last call; 0 stays 0), then returns; readyRead
+    // comes again for the rest. By default the time binds: 10 ms, and a count
     // (1,000,000) that a call never reaches in that time.
     void setOscInBudget(int datagrams, int milliseconds);
     // Frames the refresh tick has asked for (update calls).
@@ -199,6 +201,8 @@ private:
     SvOscCurveCollection m_oscCurve;
     int m_oscInBudgetDatagrams = 1000000;
     int m_oscInBudgetMs = 10;
+    // Since the last input call ended.
+    QElapsedTimer m_oscInIdle;
 
 public:
     // End of OSC command handlers.
