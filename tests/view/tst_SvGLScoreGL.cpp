@@ -292,6 +292,8 @@ void tst_SvGLScoreGL::mergedGridLooksTheSame_data()
     QTest::newRow("0.03, tinted, smooth") << 0.03f << 0.05f << true << false << tinted << 0;
     QTest::newRow("0.07, tinted, sharp") << 0.07f << 0.02f << false << false << tinted << 2;
     QTest::newRow("0.1, faint") << 0.1f << 0.04f << true << false << white << 0;
+    QTest::newRow("0.05, faint, snap") << 0.05f << 0.01f << true << true << tinted << 0;
+    QTest::newRow("0.05, faint, snap, sharp") << 0.05f << 0.01f << false << true << tinted << 2;
 }
 
 // The grid with lines closer than a pixel merged against the same grid drawn
