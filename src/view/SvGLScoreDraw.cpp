@@ -212,7 +212,7 @@ struct Axis {
 };
 
 // Lines closer than a pixel, all running from start to end along their
-// length, as one band a pixel wide per pixel across them, as bright as the
+// length, as one band per pixel across them (neighbours alike share one), as bright as the
 // lines would leave it. Smoothed lines fade over the pixel at each end; those
 // pixels are drawn on their own. quad(acrossLow, acrossHigh, alongLow,
 // alongHigh) draws a rectangle in score units.
@@ -264,22 +264,26 @@ void drawMergedBands(SvDrawSink &sink, const GridRange &range, int64_t step, con
     for (size_t n = 0; n < sums.size(); ++n) {
         const Piece &piece = pieces[n];
         const PixelSums &p = sums[n];
-        std::map<uint32_t, std::vector<int64_t>> byColor;
-        for (size_t i = 0; i < p.sums.size(); ++i) {
+        // Neighbours of one colour share a quad: the same pixels, fewer to set up.
+        std::map<uint32_t, std::vector<std::pair<int64_t, int64_t>>> byColor;
+        for (size_t i = 0; i < p.sums.size();) {
             const auto &s = p.sums[i];
-            if (s[0] == 0 && s[1] == 0 && s[2] == 0)
-                continue;
-            byColor[(static_cast<uint32_t>(s[0]) << 16) | (static_cast<uint32_t>(s[1]) << 8) |
-                    static_cast<uint32_t>(s[2])]
-                .push_back(p.first + static_cast<int64_t>(i));
+            size_t j = i + 1;
+            while (j < p.sums.size() && p.sums[j] == s)
+                ++j;
+            if (s[0] != 0 || s[1] != 0 || s[2] != 0)
+                byColor[(static_cast<uint32_t>(s[0]) << 16) | (static_cast<uint32_t>(s[1]) << 8) |
+                        static_cast<uint32_t>(s[2])]
+                    .emplace_back(p.first + static_cast<int64_t>(i), p.first + static_cast<int64_t>(j));
+            i = j;
         }
-        for (const auto &[rgb, pixelsOfColor] : byColor) {
+        for (const auto &[rgb, runs] : byColor) {
             sink.setColor({static_cast<float>((rgb >> 16) & 0xff) / 255.0f,
                            static_cast<float>((rgb >> 8) & 0xff) / 255.0f, static_cast<float>(rgb & 0xff) / 255.0f,
                            1.0f});
             sink.begin(SvPrimitive::Quads);
-            for (int64_t c : pixelsOfColor)
-                quad(across.scoreOf(c), across.scoreOf(c + 1), piece.low, piece.high);
+            for (const auto &[low, high] : runs)
+                quad(across.scoreOf(low), across.scoreOf(high), piece.low, piece.high);
             sink.end();
         }
     }

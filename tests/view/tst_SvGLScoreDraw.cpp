@@ -1125,8 +1125,8 @@ void tst_SvGLScoreDraw::frameState()
 QTEST_MAIN(tst_SvGLScoreDraw)
 #include "tst_SvGLScoreDraw.moc"
 
-// Lines closer than a pixel: one band a pixel wide per pixel column and row,
-// on whole pixels, each as bright as the lines that touch it would leave it.
+// Lines closer than a pixel: bands on whole pixels, each pixel column and row
+// in one band, as bright as the lines that touch it would leave it.
 void tst_SvGLScoreDraw::fineGridOneLinePerPixel()
 {
     View v(100, 100);
@@ -1152,11 +1152,13 @@ void tst_SvGLScoreDraw::fineGridOneLinePerPixel()
             const double h = std::fabs(c.y() - a.y());
             const bool vertical = w < h;
             const double across = vertical ? std::min(a.x(), c.x()) : std::min(a.y(), c.y());
-            QVERIFY2(std::fabs((vertical ? w : h) - 1.0) < 1e-3, qPrintable(QString::number(vertical ? w : h)));
+            const double wide = vertical ? w : h;
+            QVERIFY2(wide > 0.999 && std::fabs(wide - std::round(wide)) < 1e-3, qPrintable(QString::number(wide)));
             QVERIFY2(std::fabs(across - std::round(across)) < 1e-3, qPrintable(QString::number(across)));
-            QVERIFY((vertical ? columns : rows).insert(int(std::round(across))).second);
+            for (int k = 0; k < int(std::round(wide)); ++k)
+                QVERIFY((vertical ? columns : rows).insert(int(std::round(across)) + k).second);
             QCOMPARE(p.color.a, 1.0f);
-            weight += p.color.r;
+            weight += p.color.r * std::round(wide);
         }
     }
     QVERIFY(columns.size() <= 800 && rows.size() <= 600);
