@@ -1,4 +1,4 @@
-// oscflood [SECONDS] [RATE]
+// oscflood [SECONDS] [RATE] [--budget MS] [--score big] [--commands new] [--runs LIST]
 //
 // A shown view plays a 1,000-object score (250 of each kind) while a sender
 // thread floods its OSC input on loopback with property commands (RATE
@@ -9,9 +9,15 @@
 // refresh ticks per second, and trigger timing as bench/playback_drift
 // measures it: a cursor of its own, on a layer of its own, crosses a trigger
 // every 250 ms, and a loopback receiver timestamps each message against its
-// due time. Run under xvfb-run; it enters a private network namespace by
-// itself.
+// due time. --budget sets the per-call time budget of the flooded run
+// (default: the view's own); --score big plays the 10,000-object benchmark
+// score instead (the event delay is then the GUI timer lateness of that
+// view); --commands new floods with trigger/new instead of property
+// commands and reports how long the backlog took to drain; --runs picks
+// among idle,budget,unlimited. Run under xvfb-run; it enters a private
+// network namespace by itself.
 
+#include "SvBenchScore.h"
 #include "SvQuietViewHost.h"
 #include "SvLoopbackNamespace.h"
 
@@ -29,6 +35,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -38,6 +45,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <memory>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -109,7 +117,10 @@ struct Figures {
     double timingMedian = 0.0;
     double timingP99 = 0.0;
     int timingReceived = 0;
+    double drainSeconds = -1.0;
 };
+
+bool newCommands = false;
 
 double quantile(std::vector<double> v, double q)
 {
@@ -127,7 +138,10 @@ void sender(quint16 port, double seconds, int rate, std::atomic<int64_t> &sent)
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::vector<QByteArray> commands;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; newCommands && i < 256; ++i)
+        commands.push_back(message("/sorvan/ctrl/trigger/new", ",fffiiiiii",
+                                   {float(i % 100), float(i / 100) * 5.0f + 2.5f, 0.0f, i, 0, i, 255, 255, 255}));
+    for (int i = 0; !newCommands && i < 64; ++i) {
         commands.push_back(message("/sorvan/ctrl/cursor/speed", ",if", {i, 0.5f + float(i % 4)}));
         commands.push_back(message("/sorvan/ctrl/trigger/value", ",ii", {i, i}));
         commands.push_back(message("/sorvan/ctrl/curve/angle", ",if", {i, float(i)}));
@@ -226,11 +240,18 @@ Figures run(SvGLScore &view, double seconds, int rate, bool flood)
     if (thread.joinable())
         thread.join();
     view.stopPlayback();
-    // Drain what is still waiting.
+    // Drain what is still waiting; note when the last sent command was handled.
     QElapsedTimer drain;
     drain.start();
-    while (drain.elapsed() < 1000)
+    double drained = -1.0;
+    while (drain.elapsed() < (newCommands ? 5000 : 1000)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (drained < 0.0 && view.listener()->datagramsReceived() - handledBefore >= sent) {
+            drained = double(drain.nsecsElapsed()) / 1e9;
+            if (newCommands)
+                break;
+        }
+    }
     receiving.store(false);
     receiver.join();
     ::close(fd);
@@ -249,16 +270,17 @@ Figures run(SvGLScore &view, double seconds, int rate, bool flood)
     f.delayP99 = quantile(delays, 0.99);
     f.delayMax = delays.empty() ? 0.0 : *std::max_element(delays.begin(), delays.end());
     f.ticksPerSecond = double(ticks) / seconds;
+    f.drainSeconds = flood ? drained : 0.0;
     return f;
 }
 
 void print(const char *name, const Figures &f)
 {
     std::printf("%-22s sent %9lld  handled %9lld  lost %9lld  event delay p99 %6.2f ms max %6.2f ms"
-                "  refresh %5.1f/s  triggers %d, timing median %6.2f ms p99 %6.2f ms\n",
+                "  refresh %5.1f/s  triggers %d, timing median %6.2f ms p99 %6.2f ms  drained %.2f s after\n",
                 name, static_cast<long long>(f.sent), static_cast<long long>(f.handled),
                 static_cast<long long>(f.sent - f.handled), f.delayP99, f.delayMax, f.ticksPerSecond,
-                f.timingReceived, f.timingMedian, f.timingP99);
+                f.timingReceived, f.timingMedian, f.timingP99, f.drainSeconds);
 }
 
 } // namespace
@@ -266,12 +288,45 @@ void print(const char *name, const Figures &f)
 int main(int argc, char **argv)
 {
     svRunInLoopbackNamespace(argc, argv);
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-    const int rate = argc > 2 ? std::atoi(argv[2]) : 50000;
+    double seconds = 10.0;
+    int rate = 50000;
+    int budgetMs = -1;
+    bool big = false;
+    QString runs = QStringLiteral("idle,budget,unlimited");
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--budget") && i + 1 < argc)
+            budgetMs = std::atoi(argv[++i]);
+        else if (a == QLatin1String("--score") && i + 1 < argc)
+            big = QString::fromLocal8Bit(argv[++i]) == QLatin1String("big");
+        else if (a == QLatin1String("--commands") && i + 1 < argc)
+            newCommands = QString::fromLocal8Bit(argv[++i]) == QLatin1String("new");
+        else if (a == QLatin1String("--runs") && i + 1 < argc)
+            runs = QString::fromLocal8Bit(argv[++i]);
+        else if (positional++ == 0)
+            seconds = std::atof(argv[i]);
+        else
+            rate = std::atoi(argv[i]);
+    }
     QApplication app(argc, argv);
     SvQuietViewHost host;
-    SvGLScore view(nullptr, &host, QStringLiteral("flood"), 100, 50, true);
-    fill(*view.score());
+    std::unique_ptr<SvGLScore> owned;
+    if (big) {
+        // The generated score through a file, as a user would open it.
+        static QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/big.xml");
+        auto score = SvBenchScore::generateScore();
+        {
+            SvBenchScore::QuietStdout quiet;
+            score->writeFile(file);
+        }
+        owned = std::make_unique<SvGLScore>(nullptr, &host, file, 0, 0, false);
+    } else {
+        owned = std::make_unique<SvGLScore>(nullptr, &host, QStringLiteral("flood"), 100, 50, true);
+        fill(*owned->score());
+    }
+    SvGLScore &view = *owned;
     SvEnv env = view.score()->env();
     env.inPort = 0;
     env.oscOutMode = true;
@@ -284,16 +339,21 @@ int main(int argc, char **argv)
     view.startRefreshTimer();
     view.setOSCinListening(true);
     const QList<QUdpSocket *> sockets = view.findChildren<QUdpSocket *>();
-    std::printf("receive buffer obtained: %d bytes; rate %d/s; %g s per run\n",
+    std::printf("receive buffer obtained: %d bytes; rate %d/s; %g s per run; %s score; %s commands\n",
                 sockets.isEmpty() ? 0
                                   : sockets.first()
                                         ->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption)
                                         .toInt(),
-                rate, seconds);
-    print("idle", run(view, seconds, rate, false));
-    print("flood, budget", run(view, seconds, rate, true));
+                rate, seconds, big ? "10,000-object" : "1,000-object", newCommands ? "trigger/new" : "property");
+    if (runs.contains(QLatin1String("idle")))
+        print("idle", run(view, seconds, rate, false));
+    if (budgetMs >= 0)
+        view.setOscInBudget(INT_MAX, budgetMs);
+    if (runs.contains(QLatin1String("budget")))
+        print("flood, budget", run(view, seconds, rate, true));
     view.setOscInBudget(INT_MAX, INT_MAX);
-    print("flood, no budget", run(view, seconds, rate, true));
+    if (runs.contains(QLatin1String("unlimited")))
+        print("flood, no budget", run(view, seconds, rate, true));
     view.resetPlayback();
     view.setOSCinListening(false);
     return 0;

@@ -1,4 +1,4 @@
-// render [--frames N] [--rss FRAMES] [--case TEXT]
+// render [--frames N] [--rss FRAMES] [--case TEXT] [--dir DIR]
 //
 // Frame times of the score view, run by hand on a display with GL (xvfb-run
 // -a bench/render). Each case builds a score, saves it to a temporary file
@@ -7,9 +7,11 @@
 // of N forced frames (grabFramebuffer) next to an empty score's. --rss also
 // draws FRAMES frames of the 1,000-object scene after a warm-up and prints
 // how much the resident set grew. --case runs only the cases whose name
-// holds TEXT. Needs no network: the views' OSC input
+// holds TEXT; --dir keeps the score files there (N.xml in case order, to
+// open them in sorvan). Needs no network: the views' OSC input
 // stays off and nothing plays.
 
+#include "SvBenchScore.h"
 #include "SvQuietViewHost.h"
 #include "SvCurve.h"
 #include "SvEnv.h"
@@ -99,6 +101,8 @@ struct Case {
     std::function<void(SvScore &)> fill;
     std::function<void(SvEnv &)> settings;
     bool antialiasing = true;
+    // Builds the whole score instead of length, height and fill.
+    std::function<std::unique_ptr<SvScore>()> make = nullptr;
 };
 
 class Bench
@@ -108,7 +112,10 @@ public:
 
     std::unique_ptr<SvGLScore> open(const Case &c)
     {
-        SvScore score(QStringLiteral("bench"), 0, c.length, c.height);
+        std::unique_ptr<SvScore> made = c.make ? c.make()
+                                               : std::make_unique<SvScore>(QStringLiteral("bench"), 0,
+                                                                           c.length, c.height);
+        SvScore &score = *made;
         if (c.fill)
             c.fill(score);
         if (c.settings) {
@@ -165,6 +172,7 @@ int main(int argc, char **argv)
     int frames = 100;
     int rssFrames = 0;
     QString only;
+    QString keep;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--frames"))
             frames = std::max(1, args.at(i + 1).toInt());
@@ -172,10 +180,12 @@ int main(int argc, char **argv)
             rssFrames = std::max(0, args.at(i + 1).toInt());
         else if (args.at(i) == QLatin1String("--case"))
             only = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--dir"))
+            keep = args.at(i + 1);
     }
 
     QTemporaryDir dir;
-    Bench bench(dir.path());
+    Bench bench(keep.isEmpty() ? dir.path() : keep);
     const auto mixed = [](SvScore &s) { fillMixed(s, 250); };
     const auto snap = [](SvEnv &env) {
         env.showGrid = true;
@@ -192,6 +202,8 @@ int main(int argc, char **argv)
         {"empty score 100 x 100", 100, 100, nullptr, nullptr},
         {"snap grid at 0.01, 100 x 100", 100, 100, nullptr, snap},
         {"snap grid at 0.01, 100 x 100, antialiasing off", 100, 100, nullptr, snap, false},
+        {"10,000-object benchmark score", 0, 0, nullptr, nullptr, true,
+         [] { return SvBenchScore::generateScore(); }},
     };
     std::printf("%-42s %10s\n", "case (795 x 504)", "ms/frame");
     for (const Case &c : cases) {

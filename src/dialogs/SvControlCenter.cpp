@@ -214,6 +214,7 @@ int SvControlCenter::rowOf(int kind, int id) const
     }
     QHash<int, int> &index = m_rowIndex[kind];
     index.clear();
+    ++m_rowIndexBuilds;
     const int rows = m_tables[kind]->rowCount();
     index.reserve(rows);
     for (int row = 0; row < rows; ++row) {
@@ -251,8 +252,44 @@ int SvControlCenter::insertRowFor(int kind, int id)
     }
     const QSignalBlocker blocker(t);
     t->insertRow(row);
-    m_rowIndexStale[kind] = true;
+    rowInserted(kind, row);
     return row;
+}
+
+// The index follows inserts and removals: the rows after the place move by
+// one, nothing is read back from the table. Rows added at the end, as a
+// peer building a score adds them, move nothing.
+void SvControlCenter::rowInserted(int kind, int row)
+{
+    if (m_rowIndexStale[kind] || row >= m_tables[kind]->rowCount() - 1)
+        return;
+    for (auto it = m_rowIndex[kind].begin(); it != m_rowIndex[kind].end(); ++it) {
+        if (*it >= row)
+            ++*it;
+    }
+}
+
+void SvControlCenter::rowRemoved(int kind, int row, bool hadId, int id)
+{
+    if (m_rowIndexStale[kind])
+        return;
+    QHash<int, int> &index = m_rowIndex[kind];
+    if (hadId) {
+        const auto it = index.find(id);
+        if (it != index.end() && *it == row)
+            index.erase(it);
+    }
+    if (row >= m_tables[kind]->rowCount())
+        return;
+    for (auto it = index.begin(); it != index.end();) {
+        if (*it == row) {
+            it = index.erase(it);
+            continue;
+        }
+        if (*it > row)
+            --*it;
+        ++it;
+    }
 }
 
 bool SvControlCenter::tableSeen(int kind) const
@@ -491,7 +528,11 @@ void SvControlCenter::addOrRemoveObjectRow(int kind, bool add, int id)
     const QSignalBlocker blocker(t);
     for (int row = rowOf(kind, id); row >= 0; row = rowOf(kind, id)) {
         t->removeRow(row);
-        m_rowIndexStale[kind] = true;
+        rowRemoved(kind, row, true, id);
+        // Rows are in ID order: a second row of the same ID would follow.
+        bool ok = false;
+        if (row < t->rowCount() && rowIdAt(kind, row, &ok) == id && ok)
+            m_rowIndex[kind].insert(id, row);
     }
 }
 
@@ -693,7 +734,7 @@ void SvControlCenter::keyReleaseEvent(QKeyEvent *event)
             {
                 const QSignalBlocker blocker(t);
                 t->removeRow(row);
-                m_rowIndexStale[kind] = true;
+                rowRemoved(kind, row, true, id);
             }
             // A stale row (its object already gone) only loses its row.
             if (object)

@@ -50,6 +50,8 @@ public:
     // the row whose ID cell is id (-1 when none).
     QTableWidget *table(int kind) const;
     int rowOf(int kind, int id) const;
+    // Times an ID -> row index was rebuilt from the table.
+    int64_t rowIndexBuilds() const { return m_rowIndexBuilds; }
     QTabWidget *tabWidget() const { return m_tabs; }
 
 protected slots:
@@ -75,6 +77,8 @@ private:
     void setChoice(int kind, int row, int col, int index);
     SvObject *objectOf(int kind, int id) const;
     int rowIdAt(int kind, int row, bool *ok) const;
+    void rowInserted(int kind, int row);
+    void rowRemoved(int kind, int row, bool hadId, int id);
     int insertRowFor(int kind, int id);
     void applyCell(int kind, int inRow, int inCol);
     void widenColumn(int kind, int col, const QString &text);
@@ -95,10 +99,11 @@ private:
     int m_nbTrajects = 0;
     int m_nbTriggers = 0;
 
-    // ID -> row, a cache checked against column 0 at every use and rebuilt
-    // from the table when it misses.
+    // ID -> row, kept up to date across inserts and removals, checked
+    // against column 0 at every use and rebuilt from the table when it misses.
     mutable std::array<QHash<int, int>, 4> m_rowIndex;
     mutable std::array<bool, 4> m_rowIndexStale{true, true, true, true};
+    mutable int64_t m_rowIndexBuilds = 0;
     // Written since its last fit.
     std::array<bool, 4> m_needsFit{true, true, true, true};
 };

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "SvVertex.h"
+
 #include <QMatrix4x4>
+
+#include <cstddef>
 
 class QFont;
 class QString;
@@ -54,6 +58,8 @@ public:
     virtual void begin(SvPrimitive primitive) = 0;
     virtual void vertex(float x, float y, float z) = 0;
     virtual void end() = 0;
+    // A whole primitive from an array: begin, every vertex, end.
+    virtual void primitive(SvPrimitive primitive, const SvVertex *vertices, size_t count);
 
     virtual void pushMatrix() = 0;
     virtual void popMatrix() = 0;

@@ -3,6 +3,7 @@
 #include "SvTextLayer.h"
 
 #include <QColor>
+#include <QVector3D>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_1_1>
@@ -44,6 +45,8 @@ SvGLDrawSink::SvGLDrawSink(QOpenGLContext *context, SvTextLayer &texts) : m_text
 void SvGLDrawSink::beginFrame(const SvFrameState &state)
 {
     m_texts.clear();
+    m_stack.assign(1, QMatrix4x4());
+    m_moved = false;
     if (!m_gl)
         return;
     // The text pass's QPainter runs shaders, binds buffers and switches
@@ -108,8 +111,14 @@ void SvGLDrawSink::vertex(float x, float y, float z)
         m_lastY = y;
         m_lastZ = z;
     }
-    if (m_gl)
+    if (!m_gl)
+        return;
+    if (m_moved) {
+        const QVector3D p = m_stack.back().map(QVector3D(x, y, z));
+        m_gl->glVertex3f(p.x(), p.y(), p.z());
+    } else {
         m_gl->glVertex3f(x, y, z);
+    }
 }
 
 void SvGLDrawSink::end()
@@ -118,28 +127,37 @@ void SvGLDrawSink::end()
         m_gl->glEnd();
 }
 
+void SvGLDrawSink::primitive(SvPrimitive primitive, const SvVertex *vertices, size_t count)
+{
+    // Immediate mode like the rest, so the driver keeps it in one batch.
+    begin(primitive);
+    for (size_t i = 0; i < count; ++i)
+        vertex(vertices[i].x, vertices[i].y, vertices[i].z);
+    end();
+}
+
 void SvGLDrawSink::pushMatrix()
 {
-    if (m_gl)
-        m_gl->glPushMatrix();
+    m_stack.push_back(m_stack.back());
 }
 
 void SvGLDrawSink::popMatrix()
 {
-    if (m_gl)
-        m_gl->glPopMatrix();
+    if (m_stack.size() > 1)
+        m_stack.pop_back();
+    m_moved = !m_stack.back().isIdentity();
 }
 
 void SvGLDrawSink::translate(float x, float y, float z)
 {
-    if (m_gl)
-        m_gl->glTranslatef(x, y, z);
+    m_stack.back().translate(x, y, z);
+    m_moved = !m_stack.back().isIdentity();
 }
 
 void SvGLDrawSink::rotate(float degrees, float x, float y, float z)
 {
-    if (m_gl)
-        m_gl->glRotatef(degrees, x, y, z);
+    m_stack.back().rotate(degrees, x, y, z);
+    m_moved = !m_stack.back().isIdentity();
 }
 
 void SvGLDrawSink::text(int x, int y, const QString &text, const QFont &font)

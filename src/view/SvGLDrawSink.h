@@ -2,6 +2,10 @@
 
 #include "SvDrawSink.h"
 
+#include <QMatrix4x4>
+
+#include <vector>
+
 class QOpenGLContext;
 class QOpenGLFunctions;
 class QOpenGLFunctions_1_1;
@@ -23,6 +27,7 @@ public:
     void begin(SvPrimitive primitive) override;
     void vertex(float x, float y, float z) override;
     void end() override;
+    void primitive(SvPrimitive primitive, const SvVertex *vertices, size_t count) override;
     void pushMatrix() override;
     void popMatrix() override;
     void translate(float x, float y, float z) override;
@@ -39,4 +44,9 @@ private:
     float m_lastX = 0.0f;
     float m_lastY = 0.0f;
     float m_lastZ = 0.0f;
+    // The matrices pushed on top of the camera, applied here: a GL matrix
+    // call between two primitives makes the driver flush its batch, and
+    // every object's drawing makes some.
+    std::vector<QMatrix4x4> m_stack{QMatrix4x4()};
+    bool m_moved = false;
 };

@@ -517,6 +517,8 @@ bool SvGLScore::oscInBound() const
 
 namespace {
 constexpr int oscInReceiveBufferSize = 4 << 20;
+// The longest an input call may take while matching the time others took.
+constexpr int64_t oscInLongestShareMs = 100;
 }
 
 bool SvGLScore::bindOSCin(bool reportFailure)
@@ -580,7 +582,12 @@ void SvGLScore::processUDPMessage()
 {
     // A bounded share per call: Qt emits readyRead again while datagrams
     // remain, so a flood drains in order with painting and input served in
-    // between.
+    // between. While frames or other work take longer than
+    // the budget, a call may take as long as they took since the last call
+    // ended: the input keeps half of the thread and does not fall behind.
+    const int64_t others = m_oscInIdle.isValid() ? m_oscInIdle.elapsed() : 0;
+    const int64_t budget =
+        m_oscInBudgetMs == 0 ? 0 : std::max<int64_t>(m_oscInBudgetMs, std::min(others, oscInLongestShareMs));
     QElapsedTimer elapsed;
     elapsed.start();
     int handled = 0;
@@ -591,8 +598,10 @@ void SvGLScore::processUDPMessage()
             break;
         const QByteArray data = datagram.data();
         m_listener->receiveDatagram(data.constData(), std::size_t(data.size()));
+        m_oscSinceFrame = true;
         // Checked after each datagram, so every call makes progress.
-        if (++handled >= m_oscInBudgetDatagrams || elapsed.elapsed() >= m_oscInBudgetMs)
+        if (++handled >= m_oscInBudgetDatagrams || elapsed.elapsed() >= budget)
             break;
     }
+    m_oscInIdle.start();
 }

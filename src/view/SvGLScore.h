@@ -7,6 +7,10 @@
 #include "SvTypes.h"
 #include "SvViewInteraction.h"
 
+#include "SvCurveVertices.h"
+
+#include <QElapsedTimer>
+#include <QMatrix4x4>
 #include <QOpenGLWidget>
 #include <QPointF>
 #include <QString>
@@ -181,9 +185,13 @@ public:
     // The port the input is bound to, 0 while it is closed or unbound.
     quint16 oscInPort() const;
     // One processUDPMessage call handles at least one datagram and at most
-    // this many or this many milliseconds, then returns; readyRead comes
-    // again for the rest. 500 and 10 by default.
+    // this many or this many milliseconds (more, up to 100, while other work
+    // took longer since the last call; 0 stays 0), then returns; readyRead
+    // comes again for the rest. By default the time binds: 10 ms, and a count
+    // (1,000,000) that a call never reaches in that time.
     void setOscInBudget(int datagrams, int milliseconds);
+    // Frames the refresh tick has asked for (update calls).
+    int64_t framesAsked() const { return m_framesAsked; }
 
 private:
     void oscRefreshRow(int32_t kind, int32_t ID);
@@ -191,8 +199,10 @@ private:
     void oscStoreCurvePoints(int32_t curveID, SvCurve *curve, const QVector<SvPoint> &points,
                              float oldMin, float realMin, float oldMax, float realMax);
     SvOscCurveCollection m_oscCurve;
-    int m_oscInBudgetDatagrams = 500;
+    int m_oscInBudgetDatagrams = 1000000;
     int m_oscInBudgetMs = 10;
+    // Since the last input call ended.
+    QElapsedTimer m_oscInIdle;
 
 public:
     // End of OSC command handlers.
@@ -555,10 +565,17 @@ private:
     // Drawing (SvGLScoreDraw.cpp)
     // Every routine draws through the sink of the frame; none calls GL itself.
     friend class tst_SvGLScoreDraw;
+    friend class tst_SvGLScoreDrawOracle;
+    friend class tst_SvGLScoreGL;
     SvColor objectColor(const SvObject &object) const;
     // length / (zoomX * divisor), a length of 0 or less counting as 1.
     float sizeForZoom(double divisor) const;
     void drawGrid(SvDrawSink &sink);
+    // True when the box (score coordinates at height z) lies wholly outside
+    // the frame's view volume.
+    bool offScreen(float x0, float y0, float x1, float y1, float z) const;
+    bool trajectOffScreen(const SvTraject &t) const;
+    bool curveOffScreen(const SvCurve &curve, const SvCurveVertices::Strip *strip, bool editing) const;
     void drawTexts(SvDrawSink &sink, bool pointPreview);
     void drawInfoTexts(SvDrawSink &sink, const QFont &font);
     void drawSelectedTexts(SvDrawSink &sink, const QFont &title, const QFont &font);
@@ -580,6 +597,21 @@ private:
     // frame; the texts beside the mouse are placed from it.
     int32_t m_textAnchorX = 0;
     int32_t m_textAnchorY = 0;
+    // Projection times camera of the frame being drawn.
+    QMatrix4x4 m_frameMatrix;
+    SvCurveVertices m_curveVertices;
+    // Grid lines closer than a pixel are merged; tests switch it off to
+    // compare with the lines drawn one by one.
+    bool m_mergeGrid = true;
+    // What the last frame showed: the score's revision and a digest of the
+    // view's own state (camera, mouse, modes, flags, colours).
+    uint64_t viewStateDigest() const;
+    uint64_t m_drawnRevision = 0;
+    uint64_t m_drawnViewState = 0;
+    bool m_frameDrawn = false;
+    bool m_playedLastTick = false;
+    bool m_oscSinceFrame = false;
+    int64_t m_framesAsked = 0;
     // End of drawing.
 
     // Mouse, keys, menu and editing modes: one record, read by tests through

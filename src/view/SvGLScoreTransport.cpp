@@ -105,8 +105,18 @@ void SvGLScore::placeCursors()
 void SvGLScore::refreshView()
 {
     m_camera.updateGlyphSize();
-    if (m_visualMode)
+    // A frame only when something visible may have changed since the last:
+    // playback (and one frame after it ends, for the final positions), an
+    // edit by any path, the view's own state, or an OSC command.
+    const bool playing = m_scheduler->isPlaying();
+    const bool wanted = playing || m_playedLastTick || m_oscSinceFrame || !m_frameDrawn
+                        || m_score->revision() != m_drawnRevision || viewStateDigest() != m_drawnViewState;
+    m_playedLastTick = playing;
+    if (m_visualMode && wanted) {
+        m_oscSinceFrame = false;
+        ++m_framesAsked;
         update();
+    }
     m_mainWindow->updateTimeLabel(this, m_scheduler->time());
 }
 

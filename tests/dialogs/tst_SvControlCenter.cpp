@@ -99,6 +99,7 @@ private slots:
     void formats();
     void readOnlyCells();
     void rowsInIdOrder();
+    void rowIndexFollowsInsertsAndRemovals();
     void rowOperations();
     void rowOperationsRunNoHandler();
     void cellEdits_data();
@@ -244,6 +245,40 @@ void tst_SvControlCenter::rowsInIdOrder()
     QCOMPARE(column0(t), QStringList({"0", "3", "9", "12"}));
     QCOMPARE(cc.rowOf(TriggerObject, 12), 3);
     QCOMPARE(cc.rowOf(TriggerObject, 5), -1);
+}
+
+// Adds at the end, in the middle and at the top, and removals, keep the ID
+// index right without reading the table back.
+void tst_SvControlCenter::rowIndexFollowsInsertsAndRemovals()
+{
+    SvFakeToolHost host;
+    for (int id = 0; id < 40; id += 2)
+        addTrigger(*host.score(), id, 1.0f, 1.0f);
+    SvControlCenter cc(host, nullptr);
+    QTableWidget *t = cc.table(TriggerObject);
+    QCOMPARE(cc.rowOf(TriggerObject, 10), 5);
+    const int64_t builds = cc.rowIndexBuilds();
+    auto check = [&] {
+        for (int row = 0; row < t->rowCount(); ++row) {
+            const int id = t->item(row, 0)->text().toInt();
+            if (cc.rowOf(TriggerObject, id) != row)
+                return false;
+        }
+        return true;
+    };
+    for (int id : {41, 43, 7, 1, 19, 45}) {
+        addTrigger(*host.score(), id, 1.0f, 1.0f);
+        cc.addOrRemoveObjectRow(TriggerObject, true, id);
+        QVERIFY2(check(), qPrintable(QString::number(id)));
+    }
+    for (int id : {0, 20, 45, 7}) {
+        cc.addOrRemoveObjectRow(TriggerObject, false, id);
+        host.score()->removeObject(id, TriggerObject);
+        QVERIFY2(check(), qPrintable(QString::number(id)));
+        QCOMPARE(cc.rowOf(TriggerObject, id), -1);
+    }
+    QCOMPARE(t->rowCount(), 20 + 6 - 4);
+    QCOMPARE(cc.rowIndexBuilds(), builds);
 }
 
 void tst_SvControlCenter::rowOperations()

@@ -163,6 +163,7 @@ private slots:
     void gridBoundZoomedIn();
     void gridBoundWithoutCulling();
     void snapPoints();
+    void fineGridOneLinePerPixel();
     void workspace();
     void colorRules_data();
     void colorRules();
@@ -172,6 +173,7 @@ private slots:
     void trajectories();
     void selectedFreeLineBox();
     void curvePrimitives();
+    void curveStripsKept();
     void valueZeroLine_data();
     void valueZeroLine();
     void singlePointCurve();
@@ -586,7 +588,8 @@ void tst_SvGLScoreDraw::curvePrimitives()
     v->m_ix.selected = lines;
     QCOMPARE(v.draw().find(SvPrimitive::LineStrip, own).front()->vertices.front(), QVector3D(1, -3, 0));
 
-    // Splines draw what the spline emits.
+    // Splines draw what the spline emits, without repeats and with no more
+    // vertices than it emits (the oracle test bounds the distance).
     View s;
     SvCurve *spline = addCurve(s, {0, 1, 2, 0}, points, 0, 10, SplinesDraw);
     QVERIFY(spline->spline());
@@ -594,8 +597,12 @@ void tst_SvGLScoreDraw::curvePrimitives()
     spline->spline()->drawOpen(expected);
     const auto splineStrips = s.draw().find(SvPrimitive::LineStrip, own);
     QCOMPARE(splineStrips.size(), size_t(1));
-    QCOMPARE(splineStrips.front()->vertices.size(), expected.size());
-    QCOMPARE(splineStrips.front()->vertices.back(), QVector3D(expected.back().x, expected.back().y, 0));
+    const auto &drawn = splineStrips.front()->vertices;
+    QVERIFY(drawn.size() >= 2 && drawn.size() <= expected.size() / 2 + 1);
+    QCOMPARE(drawn.front(), QVector3D(expected.front().x, expected.front().y, 0));
+    QCOMPARE(drawn.back(), QVector3D(expected.back().x, expected.back().y, 0));
+    for (size_t i = 1; i < drawn.size(); ++i)
+        QVERIFY(drawn[i] != drawn[i - 1]);
 
     s->m_showCurves = false;
     QVERIFY(s.draw().find(SvPrimitive::LineStrip, own).empty());
@@ -1117,3 +1124,90 @@ void tst_SvGLScoreDraw::frameState()
 
 QTEST_MAIN(tst_SvGLScoreDraw)
 #include "tst_SvGLScoreDraw.moc"
+
+// Lines closer than a pixel: bands on whole pixels, each pixel column and row
+// in one band, as bright as the lines that touch it would leave it.
+void tst_SvGLScoreDraw::fineGridOneLinePerPixel()
+{
+    View v(100, 100);
+    v->m_showGrid = true;
+    v->m_autoGridStep = false;
+    v->m_gridStepHundredths = 1;
+    v->m_gridOpacity = 0.002f;
+    v->m_gridColor = svColor(255, 255, 255);
+    v->setAntialiasing(false);
+    v->fitWorkspace();
+    const SvRecordingSink &sink = v.draw();
+    std::set<int> columns;
+    std::set<int> rows;
+    double weight = 0.0;
+    for (const auto &p : sink.primitives()) {
+        QVERIFY(p.type != SvPrimitive::Lines || p.vertices.empty());
+        if (p.type != SvPrimitive::Quads)
+            continue;
+        for (size_t i = 0; i + 3 < p.vertices.size(); i += 4) {
+            const QPointF a = sink.toWidget(p.vertices[i]);
+            const QPointF c = sink.toWidget(p.vertices[i + 2]);
+            const double w = std::fabs(c.x() - a.x());
+            const double h = std::fabs(c.y() - a.y());
+            const bool vertical = w < h;
+            const double across = vertical ? std::min(a.x(), c.x()) : std::min(a.y(), c.y());
+            const double wide = vertical ? w : h;
+            QVERIFY2(wide > 0.999 && std::fabs(wide - std::round(wide)) < 1e-3, qPrintable(QString::number(wide)));
+            QVERIFY2(std::fabs(across - std::round(across)) < 1e-3, qPrintable(QString::number(across)));
+            for (int k = 0; k < int(std::round(wide)); ++k)
+                QVERIFY((vertical ? columns : rows).insert(int(std::round(across)) + k).second);
+            QCOMPARE(p.color.a, 1.0f);
+            weight += p.color.r * std::round(wide);
+        }
+    }
+    QVERIFY(columns.size() <= 800 && rows.size() <= 600);
+    QVERIFY(!columns.empty() && !rows.empty());
+    // 10,001 lines each way, a fifth of a pixel apart: each sharp line two
+    // pixels wide adds one grey level to each pixel it covers.
+    QCOMPARE(qRound(weight * 255.0), 2 * 2 * 10001);
+}
+
+// A curve's strip is built once and kept while neither the curve, its
+// placing nor the zoom band changes.
+void tst_SvGLScoreDraw::curveStripsKept()
+{
+    View v;
+    QVector<SvPoint> points;
+    for (int k = 0; k < 12; ++k)
+        points.append({k, 0.3f * k, float((k * 7) % 10), 0.0f});
+    SvCurve *spline = addCurve(v, {0, 1, 1, 0}, points, 0, 10, SplinesDraw);
+    SvCurve *lines = addCurve(v, {0, 5, 1, 0}, points, 0, 10, LinesDraw);
+    v.draw();
+    const int64_t built = v->m_curveVertices.rebuilds();
+    QCOMPARE(built, int64_t(2));
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_curveVertices.rebuilds(), built);
+
+    lines->setPosition({0, 6, 1, 0});
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_curveVertices.rebuilds(), built + 1);
+    const auto strips = v.sink.find(SvPrimitive::LineStrip, rgba(200, 100, 0, 255));
+    QCOMPARE(strips.size(), size_t(2));
+    QCOMPARE(strips[1]->vertices.front().x(), 6.0f + points.front().x);
+
+    spline->setPosition({0, 2, 1, 0});
+    spline->rebuildSpline();
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_curveVertices.rebuilds(), built + 2);
+
+    // Four times the zoom is another band: both strips again.
+    v->zoomBy(0.25f);
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_curveVertices.rebuilds(), built + 4);
+
+    // A removed curve's strip is forgotten.
+    v.score().removeObject(lines->id(), CurveObject);
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_curveVertices.size(), size_t(1));
+}

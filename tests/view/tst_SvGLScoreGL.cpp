@@ -8,6 +8,7 @@
 #include "SvTraject.h"
 #include "SvTrigger.h"
 
+#include <QDir>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QtTest>
@@ -103,6 +104,8 @@ private slots:
     void zeroWorkspace_data();
     void zeroWorkspace();
     void smoothingFollowsTheWant();
+    void mergedGridLooksTheSame_data();
+    void mergedGridLooksTheSame();
 };
 
 void tst_SvGLScoreGL::platformHostsViews()
@@ -275,3 +278,86 @@ void tst_SvGLScoreGL::smoothingFollowsTheWant()
 
 QTEST_MAIN(tst_SvGLScoreGL)
 #include "tst_SvGLScoreGL.moc"
+
+void tst_SvGLScoreGL::mergedGridLooksTheSame_data()
+{
+    QTest::addColumn<float>("step");
+    QTest::addColumn<float>("opacity");
+    QTest::addColumn<bool>("antialiasing");
+    QTest::addColumn<bool>("snap");
+    QTest::addColumn<QColor>("color");
+    // Sharp lines whose end meets a pixel centre exactly leave that pixel to
+    // the rasterizer's tie rule: the grid's two lower corners may differ.
+    QTest::addColumn<int>("corners");
+
+    const QColor white(255, 255, 255);
+    const QColor tinted(120, 200, 40);
+    QTest::newRow("0.01, saturated") << 0.01f << 0.3f << true << true << white << 0;
+    QTest::newRow("0.01, saturated, sharp") << 0.01f << 0.3f << false << false << white << 2;
+    QTest::newRow("0.01, faint, tinted, smooth") << 0.01f << 0.01f << true << false << tinted << 0;
+    QTest::newRow("0.01, faint, tinted, sharp") << 0.01f << 0.01f << false << false << tinted << 2;
+    QTest::newRow("0.03, tinted, smooth") << 0.03f << 0.05f << true << false << tinted << 0;
+    QTest::newRow("0.07, tinted, sharp") << 0.07f << 0.02f << false << false << tinted << 2;
+    QTest::newRow("0.1, faint") << 0.1f << 0.04f << true << false << white << 0;
+    QTest::newRow("0.05, faint, snap") << 0.05f << 0.01f << true << true << tinted << 0;
+    QTest::newRow("0.05, faint, snap, sharp") << 0.05f << 0.01f << false << true << tinted << 2;
+}
+
+// The grid with lines closer than a pixel merged against the same grid drawn
+// line by line: the largest difference of a channel over the frame.
+void tst_SvGLScoreGL::mergedGridLooksTheSame()
+{
+    QFETCH(float, step);
+    QFETCH(float, opacity);
+    QFETCH(bool, antialiasing);
+    QFETCH(bool, snap);
+    QFETCH(QColor, color);
+    QFETCH(int, corners);
+
+    View v(100, 100, antialiasing);
+    SvEnv env = v.score().env();
+    env.gridColor = svColor(color.red(), color.green(), color.blue());
+    v.score().setEnv(env);
+    v.view->loadColors();
+    v.view->showHideGrid();
+    v.view->m_autoGridStep = false;
+    v.view->m_gridStep = step;
+    v.view->m_gridStepHundredths = SvGLScore::hundredthsOf(step);
+    v.view->m_snapGrid = snap;
+    v.view->setGridOpacity(opacity);
+    v.view->fitWorkspace();
+    QVERIFY(v.exposed());
+
+    v.view->m_mergeGrid = false;
+    const QImage lines = v.view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    v.view->m_mergeGrid = true;
+    const QImage merged = v.view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(merged.size(), lines.size());
+    if (qEnvironmentVariableIsSet("SORVAN_GRID_IMAGES")) {
+        // Both frames, to look at.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+        lines.save(QDir::temp().filePath(QStringLiteral("grid-lines-%1.png").arg(tag)));
+        merged.save(QDir::temp().filePath(QStringLiteral("grid-merged-%1.png").arg(tag)));
+    }
+    int worst = 0;
+    int far = 0;
+    QPoint worstAt;
+    int64_t total = 0;
+    for (int y = 0; y < lines.height(); ++y) {
+        const QRgb *a = reinterpret_cast<const QRgb *>(lines.constScanLine(y));
+        const QRgb *b = reinterpret_cast<const QRgb *>(merged.constScanLine(y));
+        for (int x = 0; x < lines.width(); ++x) {
+            const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                    std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            if (d > worst)
+                worstAt = QPoint(x, y);
+            far += d > 4;
+            worst = std::max(worst, d);
+            total += d;
+        }
+    }
+    const double mean = double(total) / (double(lines.width()) * lines.height());
+    qInfo("largest channel difference %d at (%d, %d), %d pixels more than 4 apart, mean %.3f", worst,
+          worstAt.x(), worstAt.y(), far, mean);
+    QVERIFY2(far <= corners, qPrintable(QString::number(far)));
+}

@@ -1,3 +1,5 @@
+#include "SvRecordingSink.h"
+#include "SvTrigger.h"
 #include "SvViewFixture.h"
 
 #include <QTest>
@@ -61,6 +63,7 @@ private slots:
     void hardOffsetsResetKeepsPlaying();
     void stopOnlyRequests();
     void refreshWithVisualModeOff();
+    void refreshOnlyOnChange();
     void refreshTimerPeriod_data();
     void refreshTimerPeriod();
     void switchCirclesAlgoResetsFirst();
@@ -190,6 +193,53 @@ void tst_SvGLScoreTransport::refreshWithVisualModeOff()
     QCOMPARE(s.host.times, QList<float>{1.25f});
     QCOMPARE(s.host.timeViews.last(), static_cast<SvScoreViewApi *>(s.view.get()));
     QCOMPARE(s.view->glyphSize(), s.view->camera().glyphSizeForZoom());
+}
+
+// The tick asks for a frame only when the last one may be out of date.
+void tst_SvGLScoreTransport::refreshOnlyOnChange()
+{
+    PlayingScore s;
+    SvTestView &v = *s.view;
+    SvRecordingSink sink;
+    auto tick = [&] {
+        const int64_t before = v.framesAsked();
+        v.refreshView();
+        const bool asked = v.framesAsked() != before;
+        if (asked)
+            v.drawFrame(sink);
+        return asked;
+    };
+    QVERIFY(tick());
+    QVERIFY(!tick());
+    QVERIFY(!tick());
+
+    // A direct model call, a camera move, a flag, the mouse.
+    s.onLine->setOffset(3.0f);
+    QVERIFY(tick());
+    QVERIFY(!tick());
+    v.zoomBy(0.5f);
+    QVERIFY(tick());
+    QVERIFY(!tick());
+    v.showHideGrid();
+    QVERIFY(tick());
+    QVERIFY(!tick());
+    SvTrigger *t = v.score()->addTrigger(SvFixture::pt(2, 2), 0, 0, 0, 0, QStringLiteral("t"),
+                                         SvColor{0, QColor(1, 2, 3)}, QStringLiteral("127.0.0.1"), 7000, 1);
+    QVERIFY(tick());
+    t->setHighlighted(true);
+    QVERIFY(tick());
+    QVERIFY(!tick());
+
+    // Playing: every tick, and one more after the run ends.
+    v.togglePlayback();
+    QVERIFY(v.isPlaying());
+    QVERIFY(tick());
+    QVERIFY(tick());
+    v.stopPlayback();
+    QTRY_VERIFY(!v.scheduler()->isRunning());
+    QVERIFY(tick());
+    QVERIFY(tick() || !tick());
+    QVERIFY(!tick());
 }
 
 void tst_SvGLScoreTransport::refreshTimerPeriod_data()
