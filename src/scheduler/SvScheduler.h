@@ -88,6 +88,10 @@ public:
     void prepare();
     // Rebuilds all per-object state from the score and empties the queues.
     void reinit();
+    // Forgets the objects the step caches point to, so none is kept once it
+    // has left the score; the next step looks them up again. GUI thread,
+    // after stopAndWait.
+    void dropObjectCaches();
     // While playing only flag the addition, merged after the current step.
     // While stopped mark the state stale: the next step's object work (or
     // the next run's start) rebuilds it once, so a score built object by

@@ -85,6 +85,17 @@ SvStepMessages SvScheduler::runObjectWork(float lastStepDuration)
     return messages;
 }
 
+void SvScheduler::dropObjectCaches()
+{
+    std::lock_guard lock(m_mutex);
+    m_workTriggers.objects.clear();
+    m_workTriggers.position.clear();
+    m_workTriggers.x.clear();
+    m_workTriggers.y.clear();
+    m_workTriggers.layer.clear();
+    m_workCurves.clear();
+}
+
 void SvScheduler::cacheWorkObjects()
 {
     // The score cannot change while the lock is held, so one lookup per

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 // Base of the four kinds of score object. Not a QObject: objects are plain
 // heap values owned by their score and shared by pointer with the view, the
 // clipboard and the playback thread.
@@ -49,6 +51,11 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool active) { m_active = active; }
 
+    // Unique to this object among all made in the process, never reused. A
+    // pointer kept with its generation names this very object, also once a
+    // freed object's address has been given to a newer one.
+    uint64_t generation() const { return m_generation; }
+
 protected:
     SvObject(int32_t ID, int32_t customID, int32_t groupID, int32_t layer, const QString &name,
              bool active, SvPoint position, SvColor color);
@@ -68,4 +75,7 @@ protected:
     bool m_selected = false;
     bool m_highlighted = false;
     bool m_active = true;
+
+private:
+    const uint64_t m_generation;
 };

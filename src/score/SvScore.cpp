@@ -4,9 +4,13 @@
 #include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvNumbers.h"
+#include "SvObjectHolder.h"
 #include "SvTraject.h"
 #include "SvTrigger.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -69,8 +73,14 @@ template <typename T>
 T *SvScore::keep(std::unique_ptr<T> object)
 {
     T *raw = object.get();
-    m_objects.push_back(std::move(object));
+    m_objects.emplace(raw, std::move(object));
     return raw;
+}
+
+void SvScore::retire(SvObject *object)
+{
+    if (object)
+        m_removed.push_back(object);
 }
 
 SvCurve *SvScore::addCurve(SvPoint position, int32_t ID, int32_t customID, int32_t groupID,
@@ -122,16 +132,16 @@ void SvScore::removeObject(int32_t ID, int32_t type)
 {
     switch (type) {
     case CurveObject:
-        m_curves.remove(ID);
+        retire(m_curves.take(ID));
         break;
     case TrajectObject:
-        m_trajects.remove(ID);
+        retire(m_trajects.take(ID));
         break;
     case CursorObject:
-        m_cursors.remove(ID);
+        retire(m_cursors.take(ID));
         break;
     case TriggerObject:
-        m_triggers.remove(ID);
+        retire(m_triggers.take(ID));
         break;
     default:
         return;
@@ -139,11 +149,55 @@ void SvScore::removeObject(int32_t ID, int32_t type)
     updateCounts();
 }
 
+int SvScore::freeUnreferenced()
+{
+    if (m_removed.empty())
+        return 0;
+    // Cursors first: a trajectory stays while a cursor that stays (in the
+    // table or removed and held) names it as its parent.
+    QSet<const SvTraject *> parents;
+    const bool trajectRemoved = std::any_of(m_removed.begin(), m_removed.end(), [](SvObject *o) {
+        return dynamic_cast<SvTraject *>(o) != nullptr;
+    });
+    if (trajectRemoved)
+        for (const SvCursor *cursor : std::as_const(m_cursors))
+            parents.insert(cursor->parentTraject());
+
+    std::vector<SvObject *> kept;
+    int freed = 0;
+    for (const bool trajectPass : {false, true}) {
+        for (SvObject *object : m_removed) {
+            auto *traject = dynamic_cast<SvTraject *>(object);
+            if ((traject != nullptr) != trajectPass)
+                continue;
+            const bool held = (m_holder && m_holder->refersTo(*object))
+                              || (traject && parents.contains(traject));
+            if (held) {
+                kept.push_back(object);
+                if (auto *cursor = dynamic_cast<SvCursor *>(object); cursor && trajectRemoved)
+                    parents.insert(cursor->parentTraject());
+                continue;
+            }
+            m_objects.erase(object);
+            ++freed;
+        }
+    }
+    m_removed = std::move(kept);
+    return freed;
+}
+
+bool SvScore::owns(const SvObject *object, uint64_t generation) const
+{
+    const auto it = m_objects.find(object);
+    return it != m_objects.end() && it->second->generation() == generation;
+}
+
 SvCurve *SvScore::insertCurve(std::unique_ptr<SvCurve> curve)
 {
     if (!curve)
         return nullptr;
     SvCurve *raw = keep(std::move(curve));
+    retire(m_curves.value(raw->id()));
     m_curves.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -154,6 +208,7 @@ SvTraject *SvScore::insertTraject(std::unique_ptr<SvTraject> traject)
     if (!traject)
         return nullptr;
     SvTraject *raw = keep(std::move(traject));
+    retire(m_trajects.value(raw->id()));
     m_trajects.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -166,8 +221,10 @@ SvCursor *SvScore::insertCursor(std::unique_ptr<SvCursor> cursor)
     SvCursor *raw = keep(std::move(cursor));
     if (!raw->parentTraject()) {
         refuseCursor(raw->id());
+        retire(raw);
         return nullptr;
     }
+    retire(m_cursors.value(raw->id()));
     m_cursors.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -178,6 +235,7 @@ SvTrigger *SvScore::insertTrigger(std::unique_ptr<SvTrigger> trigger)
     if (!trigger)
         return nullptr;
     SvTrigger *raw = keep(std::move(trigger));
+    retire(m_triggers.value(raw->id()));
     m_triggers.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -186,5 +244,5 @@ SvTrigger *SvScore::insertTrigger(std::unique_ptr<SvTrigger> trigger)
 void SvScore::adopt(std::unique_ptr<SvObject> object)
 {
     if (object)
-        m_objects.push_back(std::move(object));
+        retire(keep(std::move(object)));
 }

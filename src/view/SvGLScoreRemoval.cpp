@@ -13,8 +13,8 @@
 
 // Removal of objects. Tables change only after the playback thread has
 // ended, so no step reads a table while it changes. Removed objects stay
-// alive with the score (the clipboard, the selection and open dialogs may
-// still hold them); nothing here frees one.
+// alive while the clipboard, the selection or an open dialog may still hold
+// them; the end of each removal frees the others.
 
 void SvGLScore::stopPlaybackAndWait()
 {
@@ -38,6 +38,7 @@ void SvGLScore::removeObject(SvObject *object)
     stopForStructuralChange();
     if (takeOut(*object) && m_nbCursors > 0)
         m_scheduler->reinit();
+    freeRemovedObjects();
 }
 
 void SvGLScore::printRemoval(const SvObject &object)
@@ -101,10 +102,12 @@ void SvGLScore::removeGroupObjects(const QList<SvObject *> &objects)
     }
     if (removed && m_nbCursors > 0)
         m_scheduler->reinit();
+    freeRemovedObjects();
 }
 
 void SvGLScore::removeSelected()
 {
     removeObject(m_ix.selected);
     m_ix.selected = nullptr;
+    freeRemovedObjects();
 }
