@@ -10,7 +10,6 @@
 
 #include <QSet>
 
-#include <algorithm>
 #include <limits>
 
 namespace {
@@ -155,32 +154,41 @@ int SvScore::freeUnreferenced()
         return 0;
     // Cursors first: a trajectory stays while a cursor that stays (in the
     // table or removed and held) names it as its parent.
+    std::vector<SvObject *> others;
+    std::vector<SvTraject *> trajects;
+    for (SvObject *object : m_removed) {
+        if (auto *traject = dynamic_cast<SvTraject *>(object))
+            trajects.push_back(traject);
+        else
+            others.push_back(object);
+    }
     QSet<const SvTraject *> parents;
-    const bool trajectRemoved = std::any_of(m_removed.begin(), m_removed.end(), [](SvObject *o) {
-        return dynamic_cast<SvTraject *>(o) != nullptr;
-    });
-    if (trajectRemoved)
+    if (!trajects.empty())
         for (const SvCursor *cursor : std::as_const(m_cursors))
             parents.insert(cursor->parentTraject());
 
+    const auto held = [this](const SvObject *object) {
+        return m_holder && m_holder->refersTo(*object);
+    };
     std::vector<SvObject *> kept;
     int freed = 0;
-    for (const bool trajectPass : {false, true}) {
-        for (SvObject *object : m_removed) {
-            auto *traject = dynamic_cast<SvTraject *>(object);
-            if ((traject != nullptr) != trajectPass)
-                continue;
-            const bool held = (m_holder && m_holder->refersTo(*object))
-                              || (traject && parents.contains(traject));
-            if (held) {
-                kept.push_back(object);
-                if (auto *cursor = dynamic_cast<SvCursor *>(object); cursor && trajectRemoved)
-                    parents.insert(cursor->parentTraject());
-                continue;
-            }
-            m_objects.erase(object);
-            ++freed;
+    for (SvObject *object : others) {
+        if (held(object)) {
+            kept.push_back(object);
+            if (auto *cursor = dynamic_cast<SvCursor *>(object))
+                parents.insert(cursor->parentTraject());
+            continue;
         }
+        m_objects.erase(object);
+        ++freed;
+    }
+    for (SvTraject *traject : trajects) {
+        if (parents.contains(traject) || held(traject)) {
+            kept.push_back(traject);
+            continue;
+        }
+        m_objects.erase(traject);
+        ++freed;
     }
     m_removed = std::move(kept);
     return freed;

@@ -571,6 +571,7 @@ private:
     // Drawing (SvGLScoreDraw.cpp)
     // Every routine draws through the sink of the frame; none calls GL itself.
     friend class tst_SvGLScoreDraw;
+    friend class tst_SvGLScoreRemovedObjects;
     SvColor objectColor(const SvObject &object) const;
     // length / (zoomX * divisor), a length of 0 or less counting as 1.
     float sizeForZoom(double divisor) const;
