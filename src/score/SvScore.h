@@ -122,8 +122,8 @@ public:
 
     // Removed objects are freed only once nothing can reach them: the holder
     // (null: none) is asked for each, and a removed trajectory also stays
-    // while a cursor the score keeps names it as its parent. The holder must
-    // outlive the score or be reset first.
+    // while a cursor the score keeps names it as its parent. Only
+    // freeUnreferenced asks the holder.
     void setHolder(const SvObjectHolder *holder) { m_holder = holder; }
     // Frees every removed object that nothing refers to; returns how many.
     // GUI thread, with playback stopped and its thread ended: no step may
