@@ -659,6 +659,8 @@ void tst_SvGLScoreCommands::removalCascade()
                                         1.0f);
     s.view->loadStatsAndBounds();
     QCOMPARE(s.t0->nbCursors(), 3);
+    // Held as a cut holds them, so they outlive the removal.
+    s.host.clipboard = {s.t0, k3};
     {
         SvStdoutCapture out;
         s.view->removeObject(s.t0);
@@ -697,7 +699,9 @@ void tst_SvGLScoreCommands::removalOfCursorAndRepeats()
     QCOMPARE(s.view->nbCursors(), 2);
     QCOMPARE(SvSchedulerProbe::nbCursors(*s.view->scheduler()), 2);
 
-    // A reused ID: the old pointer does not remove the new holder.
+    // A reused ID: the old pointer does not remove the new holder. The
+    // clipboard keeps the old trigger alive, as a cut does.
+    s.host.clipboard.append(s.g0);
     s.view->removeObject(s.g0);
     SvTrigger *newer = SvFixture::addTrigger(*s.view->score(), 0, 9.0f, 9.0f);
     s.view->loadStatsAndBounds();
