@@ -784,6 +784,9 @@ void tst_SvGLScoreCommands::removalForgetsSelectionAndHover()
     };
     const QStringList shown = titles();
     QCOMPARE(shown.size(), 1);
+    QMap<QString, std::pair<int32_t, int32_t>> kinds;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+        kinds.insert(it.key(), {it.value()->type(), it.value()->id()});
 
     if (path == QLatin1String("delete")) {
         s.view->removeSelected();
@@ -797,21 +800,25 @@ void tst_SvGLScoreCommands::removalForgetsSelectionAndHover()
                                                       : objects.value(path.section(' ', 1));
         s.view->oscDelete(gone->type(), gone->id());
     }
-    const auto held = [&s](const SvObject *o) {
+    // Kind and ID are read before the removal: a removed object nothing
+    // holds is freed by it.
+    const auto held = [&s](const SvObject *o, int32_t type, int32_t id) {
         const SvScore &score = *s.view->score();
-        switch (o->type()) {
+        switch (type) {
         case CurveObject:
-            return score.curve(o->id()) == o;
+            return score.curve(id) == o;
         case TrajectObject:
-            return score.traject(o->id()) == o;
+            return score.traject(id) == o;
         case CursorObject:
-            return score.cursor(o->id()) == o;
+            return score.cursor(id) == o;
         default:
-            return score.trigger(o->id()) == o;
+            return score.trigger(id) == o;
         }
     };
-    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
-        QVERIFY2(held(it.value()) != removed.contains(it.key()), qPrintable(it.key()));
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        const auto [type, id] = kinds.value(it.key());
+        QVERIFY2(held(it.value(), type, id) != removed.contains(it.key()), qPrintable(it.key()));
+    }
 
     const bool selectionGone = removed.contains(hovered);
     QCOMPARE(s.view->selectedObject(), selectionGone ? nullptr : target);
