@@ -60,6 +60,7 @@ public:
     void setMainWindowTitle(const QString &title) override;
     void setCurrentTabText(const QString &text) override;
     SvPrompts &prompts() override { return m_prompts; }
+    bool clipboardRefersTo(const SvObject &object) const override;
 
     void setFileToOpen(const QString &path) { fileToOpen = path; }
     // False, and nothing opened, when the factory made no view.
@@ -297,8 +298,9 @@ private:
     bool saveRequested = false;
 
     // Internal clipboard, shared by all tabs. It points into clipScore (the
-    // cursors into cursorsScore), which keeps removed objects alive until it
-    // is destroyed.
+    // cursors into cursorsScore); those scores keep a removed object alive
+    // while the clipboard refers to it (clipboardRefersTo) and free it with
+    // themselves.
     SvObject *clipObject = nullptr;
     SvObject *previousClipObject = nullptr;
     QList<SvCursor *> clipCursors;

@@ -11,6 +11,7 @@
 #include "SvTraject.h"
 #include "SvTrigger.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -43,6 +44,15 @@ void SvView::forgetDeadClip()
     clipObject = nullptr;
     previousClipObject = nullptr;
     clipCursors.clear();
+}
+
+bool SvView::clipboardRefersTo(const SvObject &object) const
+{
+    // previousClipObject is only ever compared with clipObject, but holding
+    // it too keeps that comparison free of reused addresses.
+    return &object == clipObject || &object == previousClipObject
+           || std::any_of(clipCursors.begin(), clipCursors.end(),
+                          [&object](const SvCursor *cursor) { return cursor == &object; });
 }
 
 void SvView::copyTrajectCursors(SvScore *score)

@@ -1,5 +1,14 @@
 #include "SvObject.h"
 
+#include <atomic>
+
+namespace {
+
+// Objects may be made on any thread (a file read in the background).
+std::atomic<uint64_t> nextGeneration{1};
+
+} // namespace
+
 SvObject::SvObject(int32_t ID, int32_t customID, int32_t groupID, int32_t layer,
                    const QString &name, bool active, SvPoint position, SvColor color)
     : m_position(position)
@@ -10,6 +19,7 @@ SvObject::SvObject(int32_t ID, int32_t customID, int32_t groupID, int32_t layer,
     , m_layer(layer)
     , m_name(name)
     , m_active(active)
+    , m_generation(nextGeneration.fetch_add(1, std::memory_order_relaxed))
 {
 }
 

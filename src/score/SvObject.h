@@ -58,6 +58,11 @@ public:
     // does not, since drawing and zooming call it on every frame.
     void setRevisionCounter(std::atomic<uint64_t> *counter) { m_revision = counter; }
 
+    // Unique to this object among all made in the process, never reused. A
+    // pointer kept with its generation names this very object, also once a
+    // freed object's address has been given to a newer one.
+    uint64_t generation() const { return m_generation; }
+
 protected:
     void changed() const
     {
@@ -84,4 +89,7 @@ protected:
     bool m_highlighted = false;
     bool m_active = true;
     std::atomic<uint64_t> *m_revision = nullptr;
+
+private:
+    const uint64_t m_generation;
 };

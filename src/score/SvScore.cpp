@@ -4,8 +4,11 @@
 #include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvNumbers.h"
+#include "SvObjectHolder.h"
 #include "SvTraject.h"
 #include "SvTrigger.h"
+
+#include <QSet>
 
 #include <limits>
 
@@ -77,9 +80,15 @@ T *SvScore::keep(std::unique_ptr<T> object)
 {
     T *raw = object.get();
     raw->setRevisionCounter(&m_revision);
-    m_objects.push_back(std::move(object));
+    m_objects.emplace(raw, std::move(object));
     bumpRevision();
     return raw;
+}
+
+void SvScore::retire(SvObject *object)
+{
+    if (object)
+        m_removed.push_back(object);
 }
 
 SvCurve *SvScore::addCurve(SvPoint position, int32_t ID, int32_t customID, int32_t groupID,
@@ -131,16 +140,16 @@ void SvScore::removeObject(int32_t ID, int32_t type)
 {
     switch (type) {
     case CurveObject:
-        m_curves.remove(ID);
+        retire(m_curves.take(ID));
         break;
     case TrajectObject:
-        m_trajects.remove(ID);
+        retire(m_trajects.take(ID));
         break;
     case CursorObject:
-        m_cursors.remove(ID);
+        retire(m_cursors.take(ID));
         break;
     case TriggerObject:
-        m_triggers.remove(ID);
+        retire(m_triggers.take(ID));
         break;
     default:
         return;
@@ -149,12 +158,65 @@ void SvScore::removeObject(int32_t ID, int32_t type)
     bumpRevision();
 }
 
+int SvScore::freeUnreferenced()
+{
+    if (m_removed.empty())
+        return 0;
+    // Cursors first: a trajectory stays while a cursor that stays (in the
+    // table or removed and held) names it as its parent.
+    std::vector<SvObject *> others;
+    std::vector<SvTraject *> trajects;
+    for (SvObject *object : m_removed) {
+        if (auto *traject = dynamic_cast<SvTraject *>(object))
+            trajects.push_back(traject);
+        else
+            others.push_back(object);
+    }
+    QSet<const SvTraject *> parents;
+    if (!trajects.empty())
+        for (const SvCursor *cursor : std::as_const(m_cursors))
+            parents.insert(cursor->parentTraject());
+
+    const auto held = [this](const SvObject *object) {
+        return m_holder && m_holder->refersTo(*object);
+    };
+    std::vector<SvObject *> kept;
+    int freed = 0;
+    for (SvObject *object : others) {
+        if (held(object)) {
+            kept.push_back(object);
+            if (auto *cursor = dynamic_cast<SvCursor *>(object))
+                parents.insert(cursor->parentTraject());
+            continue;
+        }
+        m_objects.erase(object);
+        ++freed;
+    }
+    for (SvTraject *traject : trajects) {
+        if (parents.contains(traject) || held(traject)) {
+            kept.push_back(traject);
+            continue;
+        }
+        m_objects.erase(traject);
+        ++freed;
+    }
+    m_removed = std::move(kept);
+    return freed;
+}
+
+bool SvScore::owns(const SvObject *object, uint64_t generation) const
+{
+    const auto it = m_objects.find(object);
+    return it != m_objects.end() && it->second->generation() == generation;
+}
+
 SvCurve *SvScore::insertCurve(std::unique_ptr<SvCurve> curve)
 {
     if (!curve)
         return nullptr;
     SvCurve *raw = keep(std::move(curve));
     countAddition(m_curves.contains(raw->id()));
+    retire(m_curves.value(raw->id()));
     m_curves.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -166,6 +228,7 @@ SvTraject *SvScore::insertTraject(std::unique_ptr<SvTraject> traject)
         return nullptr;
     SvTraject *raw = keep(std::move(traject));
     countAddition(m_trajects.contains(raw->id()));
+    retire(m_trajects.value(raw->id()));
     m_trajects.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -178,9 +241,11 @@ SvCursor *SvScore::insertCursor(std::unique_ptr<SvCursor> cursor)
     SvCursor *raw = keep(std::move(cursor));
     if (!raw->parentTraject()) {
         refuseCursor(raw->id());
+        retire(raw);
         return nullptr;
     }
     countAddition(m_cursors.contains(raw->id()));
+    retire(m_cursors.value(raw->id()));
     m_cursors.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -192,6 +257,7 @@ SvTrigger *SvScore::insertTrigger(std::unique_ptr<SvTrigger> trigger)
         return nullptr;
     SvTrigger *raw = keep(std::move(trigger));
     countAddition(m_triggers.contains(raw->id()));
+    retire(m_triggers.value(raw->id()));
     m_triggers.insert(raw->id(), raw);
     updateCounts();
     return raw;
@@ -199,8 +265,6 @@ SvTrigger *SvScore::insertTrigger(std::unique_ptr<SvTrigger> trigger)
 
 void SvScore::adopt(std::unique_ptr<SvObject> object)
 {
-    if (object) {
-        object->setRevisionCounter(&m_revision);
-        m_objects.push_back(std::move(object));
-    }
+    if (object)
+        retire(keep(std::move(object)));
 }

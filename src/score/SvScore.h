@@ -13,21 +13,24 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class SvCurve;
 class SvCursor;
 class SvObject;
+class SvObjectHolder;
 class SvTraject;
 class SvTrigger;
 
 // The score document: its settings and four ID-keyed object tables, each
 // walked in ascending ID order. IDs are unique within a kind only.
 //
-// Ownership: the score owns every object it ever held. Removing or replacing
-// an object takes it out of its table but keeps it alive (the clipboard, the
-// selection and dialogs may still point to it) until the score is destroyed,
-// which frees them all.
+// Ownership: the score owns every object it holds. Removing or replacing an
+// object takes it out of its table into the list of removed objects, alive
+// (the clipboard, the selection and dialogs may still point to it);
+// freeUnreferenced frees those that no holder refers to any more.
+// Destroying the score frees every object it owns.
 //
 // Counts: nbCurves, nbTrajects, nbCursors and nbTriggers of the settings
 // always equal the sizes of the four tables; setEnv cannot change them.
@@ -130,10 +133,26 @@ public:
                           int32_t layer, const QString &name, SvColor color, const QString &host,
                           int32_t port, int32_t value);
 
-    // Takes the entry out of the kind's table (SvObjectType); an absent ID or
-    // another kind changes nothing. The object itself is untouched: its
-    // trajectory's cursor list is the caller's business.
+    // Takes the entry out of the kind's table (SvObjectType) into the list
+    // of removed objects; an absent ID or another kind changes nothing. The
+    // object itself is untouched: its trajectory's cursor list is the
+    // caller's business.
     void removeObject(int32_t ID, int32_t type);
+
+    // Removed objects are freed only once nothing can reach them: the holder
+    // (null: none) is asked for each, and a removed trajectory also stays
+    // while a cursor the score keeps names it as its parent. Only
+    // freeUnreferenced asks the holder.
+    void setHolder(const SvObjectHolder *holder) { m_holder = holder; }
+    // Frees every removed object that nothing refers to; returns how many.
+    // GUI thread, with playback stopped and its thread ended: no step may
+    // still read a removed object.
+    int freeUnreferenced();
+    // Removed objects still alive.
+    int removedCount() const { return static_cast<int>(m_removed.size()); }
+    // Whether the score still owns this very object (in a table or removed,
+    // alive): the address alone cannot tell once it has been reused.
+    bool owns(const SvObject *object, uint64_t generation) const;
 
     // Hand-over from the file reader: the score takes ownership and puts the
     // object in its table under its own ID, with the same replace rule as the
@@ -168,6 +187,8 @@ private:
     template <typename T>
     T *keep(std::unique_ptr<T> object);
     void countAddition(bool replaces);
+    // Into the removed list: the object left its table, or never entered one.
+    void retire(SvObject *object);
     void updateCounts();
 
     std::atomic<uint64_t> m_revision = 0;
@@ -182,8 +203,11 @@ private:
     QMap<int32_t, SvCursor *> m_cursors;
     QMap<int32_t, SvTraject *> m_trajects;
     QMap<int32_t, SvTrigger *> m_triggers;
-    // Every object the score ever held, in the tables or not.
-    std::vector<std::unique_ptr<SvObject>> m_objects;
+    // Every object the score owns: those of the tables and the removed ones.
+    std::unordered_map<const SvObject *, std::unique_ptr<SvObject>> m_objects;
+    // Out of the tables, alive until nothing refers to them.
+    std::vector<SvObject *> m_removed;
+    const SvObjectHolder *m_holder = nullptr;
     // Attached to the file only while writeFile runs.
     QTextStream m_stream;
 };

@@ -1,6 +1,7 @@
 #include "SvCommandDialog.h"
 
 #include "SvNumbers.h"
+#include "SvObject.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -129,4 +130,10 @@ void SvCommandDialog::linkEnabled(QAbstractButton *driver, QWidget *target)
 {
     target->setEnabled(driver->isChecked());
     connect(driver, &QAbstractButton::toggled, target, &QWidget::setEnabled);
+}
+
+void SvCommandDialog::keepTarget(const SvObject *object)
+{
+    m_targetObject = object;
+    m_targetGeneration = object ? object->generation() : 0;
 }

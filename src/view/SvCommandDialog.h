@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
+class SvObject;
 
 // The frame every command dialog of the score view shares: a column of
 // boxes, the group choice, and a last box with "Cancel" and "Apply". The
@@ -43,6 +44,11 @@ public:
     QRadioButton *allButton() const { return m_allButton; }
     QRadioButton *groupButton() const { return m_groupButton; }
 
+    // The object a single-object dialog acts on (null for the others) and
+    // its generation when the dialog was built.
+    const SvObject *targetObject() const { return m_targetObject; }
+    uint64_t targetGeneration() const { return m_targetGeneration; }
+
 protected:
     QGroupBox *addBox(bool flat, const QString &title = QString());
     // Box with the label and the group edit "0", all its text selected.
@@ -61,6 +67,7 @@ protected:
     void addButtons(bool returnShortcut);
     // target is enabled exactly while driver is checked.
     static void linkEnabled(QAbstractButton *driver, QWidget *target);
+    void keepTarget(const SvObject *object);
 
 private:
     QVBoxLayout *m_layout = nullptr;
@@ -69,4 +76,6 @@ private:
     QRadioButton *m_groupButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_applyButton = nullptr;
+    const SvObject *m_targetObject = nullptr;
+    uint64_t m_targetGeneration = 0;
 };

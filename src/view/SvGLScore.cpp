@@ -59,6 +59,7 @@ SvGLScore::SvGLScore(QWidget *parent, SvViewHost *mainWindow, const QString &fil
     } else {
         m_score = std::make_unique<SvScore>(fileName, 0, length, height);
     }
+    m_score->setHolder(this);
 
     SvEnv env = m_score->env();
     if (acceptedVersions.contains(env.version)) {

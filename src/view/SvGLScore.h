@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SvCamera.h"
+#include "SvObjectHolder.h"
 #include "SvOscCurveEdits.h"
 #include "SvOscTarget.h"
 #include "SvScoreViewApi.h"
@@ -24,6 +25,7 @@ class QMenu;
 class SvCurve;
 class QTimer;
 class QUdpSocket;
+class SvCommandDialog;
 class SvControlCenter;
 class SvCursor;
 class SvDrawSink;
@@ -52,9 +54,17 @@ class SvViewToolHost;
 // children. Score, scheduler and listener live as long as the view; the
 // destructor stops playback before it frees them.
 //
+// Removed objects: the view is its score's holder. It answers for its
+// selection, hover, editing and menu state and its shown single-object
+// dialogs, and asks its main window about the clipboard; the score frees the
+// others at the end of each removal and before each run.
+//
 // GL: GL calls happen only in initializeGL, resizeGL and paintGL. Setters
 // record what they want (projection, smoothing) and paintGL applies it.
-class SvGLScore : public QOpenGLWidget, public SvScoreViewApi, public SvOscTarget
+class SvGLScore : public QOpenGLWidget,
+                  public SvScoreViewApi,
+                  public SvOscTarget,
+                  public SvObjectHolder
 {
     Q_OBJECT
 
@@ -209,6 +219,12 @@ public:
 
     // Objects.
     void removeObject(SvObject *object) override;
+    // SvObjectHolder (SvGLScoreHolders.cpp).
+    bool refersTo(const SvObject &object) const override;
+    // Frees the removed objects nothing refers to any more. Waits for the
+    // playback thread first when there is something to free; never under
+    // the edit lock.
+    void freeRemovedObjects();
     void addTrigger(SvPoint position, int32_t ID, int32_t customID, int32_t groupID, int32_t layer,
                     const QString &name, SvColor color, const QString &host, int32_t port,
                     int32_t value) override;
@@ -455,6 +471,9 @@ private:
     // stopPlaybackAndWait, and the play button refreshed when that stopped
     // a playing score.
     void stopForStructuralChange();
+    // A single-object dialog's target is still this very object of the
+    // score (it may have left the tables): Apply may use it.
+    bool targetAlive(const SvCommandDialog &dialog) const;
     // The removal's console line.
     void printRemoval(const SvObject &object);
     // A removal once playback has stopped: false, and nothing
@@ -567,6 +586,7 @@ private:
     friend class tst_SvGLScoreDraw;
     friend class tst_SvGLScoreDrawOracle;
     friend class tst_SvGLScoreGL;
+    friend class tst_SvGLScoreRemovedObjects;
     SvColor objectColor(const SvObject &object) const;
     // length / (zoomX * divisor), a length of 0 or less counting as 1.
     float sizeForZoom(double divisor) const;

@@ -298,6 +298,8 @@ void SvGLScore::setChangedMinMax()
 void SvGLScore::applyCurveBounds(SvCurveBoundsDialog &dialog)
 {
     dialog.accept();
+    if (!targetAlive(dialog))
+        return;
     SvCurve *curve = dialog.target;
     const float a = SvNumbers::toFloat(dialog.minEdit->text());
     const float b = SvNumbers::toFloat(dialog.maxEdit->text());

@@ -126,6 +126,8 @@ void SvGLScore::setChangeObjectPos()
 void SvGLScore::applyObjectPos(SvObjectPosDialog &dialog)
 {
     dialog.accept();
+    if (!targetAlive(dialog))
+        return;
     SvObject *object = dialog.target;
     if (object->type() != CursorObject) {
         const SvPoint p{0, SvNumbers::toFloat(dialog.x->text()), SvNumbers::toFloat(dialog.y->text()),
@@ -157,6 +159,8 @@ void SvGLScore::setChangedObjectLayer()
 void SvGLScore::applyObjectLayer(SvLayerDialog &dialog)
 {
     dialog.accept();
+    if (!targetAlive(dialog))
+        return;
     {
         SvEditLock lock(*m_scheduler);
         dialog.target->setLayer(SvNumbers::toInt(dialog.layer->text()));
@@ -183,6 +187,8 @@ void SvGLScore::setChangedCurrentOffset()
 void SvGLScore::applyCurrentOffset(SvCurrentOffsetDialog &dialog)
 {
     dialog.accept();
+    if (!targetAlive(dialog))
+        return;
     {
         SvEditLock lock(*m_scheduler);
         dialog.target->setOffset(SvNumbers::toFloat(dialog.offset->text()));
@@ -209,6 +215,8 @@ void SvGLScore::setChangedOffsets()
 void SvGLScore::applyOffsets(SvOffsetsDialog &dialog)
 {
     dialog.accept();
+    if (!targetAlive(dialog))
+        return;
     SvCursor *cursor = dialog.target;
     const float a = SvNumbers::toFloat(dialog.initial->text());
     const float b = SvNumbers::toFloat(dialog.final->text());
@@ -241,6 +249,8 @@ void SvGLScore::setChangedSpatialPeriod()
 void SvGLScore::applyCurveScanPeriod(SvScanPeriodDialog &dialog)
 {
     dialog.accept();
+    if (!targetAlive(dialog))
+        return;
     SvEditLock lock(*m_scheduler);
     dialog.target->setSpatialPeriod(dialog.period->value());
 }
@@ -263,6 +273,8 @@ void SvGLScore::setChangedScale()
 void SvGLScore::applyCurveScale(SvCurveScaleDialog &dialog)
 {
     dialog.accept();
+    if (!targetAlive(dialog))
+        return;
     SvCurve *curve = dialog.target;
     const float scale = SvNumbers::toFloat(dialog.scale->text());
     const auto change = [&](SvCurve &c) {
@@ -293,6 +305,8 @@ void SvGLScore::setChangedAngle()
 void SvGLScore::applyCurveAngle(SvCurveAngleDialog &dialog)
 {
     dialog.accept();
+    if (!targetAlive(dialog))
+        return;
     SvEditLock lock(*m_scheduler);
     dialog.target->setAngle(SvNumbers::toFloat(dialog.angle->text()));
 }
@@ -326,6 +340,8 @@ void SvGLScore::clampCursorsOf(const SvTraject *traject)
 void SvGLScore::applyRadius(SvRadiusDialog &dialog)
 {
     dialog.accept();
+    if (!targetAlive(dialog))
+        return;
     SvTraject *traject = dialog.target;
     const float radius = std::fabs(SvNumbers::toFloat(dialog.radius->text()));
     if (radius == 0.0f) {
@@ -363,6 +379,8 @@ void SvGLScore::setChangedLength()
 void SvGLScore::applyLength(SvLengthDialog &dialog)
 {
     dialog.accept();
+    if (!targetAlive(dialog))
+        return;
     SvTraject *traject = dialog.target;
     const float length = std::fabs(SvNumbers::toFloat(dialog.length->text()));
     if (length == 0.0f) {

@@ -13,9 +13,9 @@
 
 // Removal of objects. Tables change only after the playback thread has
 // ended, so no step reads a table while it changes. Removed objects stay
-// alive with the score (the clipboard and open dialogs may still hold
-// them); nothing here frees one. The view's own selection and hover let go
-// of them at once.
+// alive while the clipboard or an open dialog may still hold them; the
+// view's own selection and hover let go of them at once, and the end of each
+// removal frees the others.
 
 void SvGLScore::stopPlaybackAndWait()
 {
@@ -42,6 +42,7 @@ void SvGLScore::removeObject(SvObject *object)
     m_scheduler->dropCaches();
     if (m_nbCursors > 0)
         m_scheduler->reinit();
+    freeRemovedObjects();
 }
 
 void SvGLScore::printRemoval(const SvObject &object)
@@ -123,10 +124,12 @@ void SvGLScore::removeGroupObjects(const QList<SvObject *> &objects)
         m_scheduler->dropCaches();
     if (removed && m_nbCursors > 0)
         m_scheduler->reinit();
+    freeRemovedObjects();
 }
 
 void SvGLScore::removeSelected()
 {
     removeObject(m_ix.selected);
     m_ix.selected = nullptr;
+    freeRemovedObjects();
 }

@@ -22,10 +22,12 @@ void SvGLScore::togglePlayback()
 {
     if (!m_scheduler->isReady())
         return;
-    if (m_scheduler->isPlaying() || m_nbCursors <= 0)
+    if (m_scheduler->isPlaying() || m_nbCursors <= 0) {
         stopPlayback();
-    else
+    } else {
+        freeRemovedObjects();
         m_scheduler->startPlaying();
+    }
     m_mainWindow->updatePlayButton();
 }
 

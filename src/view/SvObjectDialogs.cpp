@@ -26,6 +26,7 @@ SvObjectPosDialog::SvObjectPosDialog(QWidget *parent, SvObject *target)
                                   .arg(target->name()))
     , target(target)
 {
+    keepTarget(target);
     const SvPoint p = target->position();
     const QList<QLineEdit *> edits = addFields(
         {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")},
@@ -40,6 +41,7 @@ SvLayerDialog::SvLayerDialog(QWidget *parent, SvObject *target)
     : SvCommandDialog(parent, QStringLiteral("Change Layer"))
     , target(target)
 {
+    keepTarget(target);
     layer = addFields({QStringLiteral("Layer")}, {SvNumbers::formatInt(target->layer())})[0];
     addButtons(false);
 }
@@ -48,6 +50,7 @@ SvCurrentOffsetDialog::SvCurrentOffsetDialog(QWidget *parent, SvCursor *target)
     : SvCommandDialog(parent, QStringLiteral("Set Current Offset"))
     , target(target)
 {
+    keepTarget(target);
     offset = addFields({QStringLiteral("Offset")}, {number(target->offset())}, true)[0];
     addButtons(false);
 }
@@ -56,6 +59,7 @@ SvOffsetsDialog::SvOffsetsDialog(QWidget *parent, SvCursor *target)
     : SvCommandDialog(parent, QStringLiteral("Change Offsets"))
     , target(target)
 {
+    keepTarget(target);
     const QList<QLineEdit *> edits = addFields(
         {QStringLiteral("Initial Offset"), QStringLiteral("Final Offset")},
         {number(target->initOffset()), number(target->finalOffset())});
@@ -68,6 +72,7 @@ SvCurveBoundsDialog::SvCurveBoundsDialog(QWidget *parent, SvCurve *target)
     : SvCommandDialog(parent, QStringLiteral("Change Curve Bounds"))
     , target(target)
 {
+    keepTarget(target);
     const QList<QLineEdit *> edits = addFields({QStringLiteral("Min"), QStringLiteral("Max")},
                                                {number(target->realMin()),
                                                 number(target->realMax())});
@@ -81,6 +86,7 @@ SvScanPeriodDialog::SvScanPeriodDialog(QWidget *parent, SvCurve *target)
     : SvCommandDialog(parent, QStringLiteral("Change Curve Scan Period"))
     , target(target)
 {
+    keepTarget(target);
     QGroupBox *box = addBox(true);
     auto *grid = new QGridLayout(box);
     period = new QSpinBox(box);
@@ -96,6 +102,7 @@ SvCurveScaleDialog::SvCurveScaleDialog(QWidget *parent, SvCurve *target)
     : SvCommandDialog(parent, QStringLiteral("Change Curve Scale"))
     , target(target)
 {
+    keepTarget(target);
     scale = addFields({QStringLiteral("Graphical Scale")}, {number(target->scale())})[0];
     addButtons(false);
 }
@@ -104,6 +111,7 @@ SvCurveAngleDialog::SvCurveAngleDialog(QWidget *parent, SvCurve *target)
     : SvCommandDialog(parent, QStringLiteral("Change Angle"))
     , target(target)
 {
+    keepTarget(target);
     angle = addFields({QStringLiteral("Angle")}, {number(target->angle())})[0];
     addButtons(false);
 }
@@ -112,6 +120,7 @@ SvRadiusDialog::SvRadiusDialog(QWidget *parent, SvTraject *target)
     : SvCommandDialog(parent, QStringLiteral("Change Radius"))
     , target(target)
 {
+    keepTarget(target);
     radius = addFields({QStringLiteral("Radius")}, {number(target->circle().radius)})[0];
     addButtons(false);
 }
@@ -120,6 +129,7 @@ SvLengthDialog::SvLengthDialog(QWidget *parent, SvTraject *target)
     : SvCommandDialog(parent, QStringLiteral("Change Length"))
     , target(target)
 {
+    keepTarget(target);
     length = addFields({QStringLiteral("Length")}, {number(target->length())})[0];
     addButtons(false);
 }

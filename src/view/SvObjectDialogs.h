@@ -12,8 +12,10 @@ class SvTraject;
 
 // The dialogs of the single-object commands. Each keeps the object it was
 // opened for: its Apply acts on that object whatever the selection is by
-// then. The target may have left the score since (it stays alive with the
-// score); it is changed like any object.
+// then. The target may have left the score since; while the dialog is shown
+// it keeps the object alive and Apply changes it like any object. A hidden
+// dialog holds nothing: its Apply first checks that the score still owns
+// that very object (pointer and generation).
 
 class SvObjectPosDialog : public SvCommandDialog
 {

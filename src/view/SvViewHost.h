@@ -4,6 +4,7 @@
 #include <cstddef>
 
 class QString;
+class SvObject;
 class SvPrompts;
 class SvScoreViewApi;
 
@@ -57,4 +58,7 @@ public:
     // value is the tempo factor in hundredths.
     virtual void changeTempo(int value) = 0;
     virtual SvPrompts &prompts() = 0;
+    // Whether the clipboard refers to the object (its object, its cursors or
+    // the object of the last duplicate): the view's score keeps it alive.
+    virtual bool clipboardRefersTo(const SvObject &object) const = 0;
 };

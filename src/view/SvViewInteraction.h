@@ -14,9 +14,10 @@ class SvTraject;
 
 // Everything the mouse, the keys and the context menu of a score view keep
 // between events. Positions are score units unless named for widget pixels.
-// Object pointers point into the view's score (removed objects stay alive),
-// and every mode that holds one checks at each use that the score still
-// holds it. GUI thread only.
+// Object pointers point into the view's score; a removed object stays alive
+// while one of them names it (the view answers for them as its score's
+// holder), and every mode that holds one checks at each use that the score
+// still holds it. GUI thread only.
 struct SvViewInteraction {
     // Selection and hover pick.
     SvObject *selected = nullptr;

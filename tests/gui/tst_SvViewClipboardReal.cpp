@@ -23,6 +23,7 @@ private slots:
     void initTestCase();
     void cutWhilePlayingAndPasteIntoAnotherTab();
     void cutThenBackspaceRemovesNothingMore();
+    void clipboardKeepsRemovedObjectsUntilReplaced();
 
 private:
     QTemporaryDir m_dir;
@@ -184,6 +185,66 @@ void tst_SvViewClipboardReal::cutThenBackspaceRemovesNothingMore()
     QCOMPARE(view->score()->triggerIDs().size(), 1);
     QCOMPARE(view->score()->trigger(view->score()->triggerIDs().first())->name(),
              QStringLiteral("Bell_c1"));
+}
+
+void tst_SvViewClipboardReal::clipboardKeepsRemovedObjectsUntilReplaced()
+{
+    SvScore source(QFINDTESTDATA("data/playing.xml"));
+    const QString file = m_dir.filePath(QStringLiteral("held.xml"));
+    QVERIFY(source.writeFile(file));
+    SvClipPrompts prompts;
+    SvView window(
+        [](SvViewHost *host, const QString &name, int length, int height, bool given) {
+            return new SvGLScore(nullptr, host, name, length, height, given);
+        },
+        prompts);
+    window.addScore(file, false);
+    auto *view = static_cast<SvGLScore *>(window.views().at(window.current()));
+    SvScore *score = view->score();
+    SvEnv env = score->env();
+    env.oscOutMode = false;
+    score->setEnv(env);
+    view->scheduler()->setOSCoutMode(false);
+    auto playAndStop = [view] {
+        // The start of a run is a safe point.
+        view->togglePlayback();
+        QVERIFY(view->isPlaying());
+        view->stopPlaybackAndWait();
+    };
+
+    // The cut trajectory and its cursor stay in the clipboard and paste
+    // again and again.
+    view->togglePlayback();
+    select(view, TrajectObject, 0);
+    window.cut();
+    QCOMPARE(score->removedCount(), 2);
+    window.basicPaste();
+    window.basicPaste();
+    QCOMPARE(score->trajectIDs().size(), 2);
+    QCOMPARE(score->cursorIDs().size(), 2);
+    playAndStop();
+    QCOMPARE(score->removedCount(), 2);
+
+    // A duplicated trigger takes the clipboard's object; the last duplicate's
+    // object and the copied cursors still hold the cut trajectory.
+    view->addTrigger({0, 1, 1, 0}, 9, 33, 2, 0, QStringLiteral("Bell"), {0, Qt::yellow},
+                     QStringLiteral("127.0.0.1"), 9, 4);
+    select(view, TriggerObject, 9);
+    window.duplicate();
+    playAndStop();
+    QCOMPARE(score->removedCount(), 2);
+
+    // A copied trajectory replaces the cursors: only the last duplicate's
+    // object is left holding the cut trajectory.
+    select(view, TrajectObject, score->trajectIDs().first());
+    window.copy();
+    playAndStop();
+    QCOMPARE(score->removedCount(), 1);
+    select(view, TriggerObject, 9);
+    window.duplicate();
+    playAndStop();
+    QCOMPARE(score->removedCount(), 0);
+    QCOMPARE(score->triggerIDs().size(), 3);
 }
 
 QTEST_MAIN(tst_SvViewClipboardReal)

@@ -1,6 +1,7 @@
 #include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvEnv.h"
+#include "SvObjectHolder.h"
 #include "SvScore.h"
 #include "SvTraject.h"
 #include "SvTrigger.h"
@@ -43,6 +44,10 @@ private slots:
     void countsFollowTables();
     void removedAndReplacedObjectsStayAlive();
     void insertHandsOverOwnership();
+    void removedObjectsFreedOnceUnreferenced();
+    void removedTrajectoryStaysForItsCursors_data();
+    void removedTrajectoryStaysForItsCursors();
+    void generationTellsAReusedAddress();
 };
 
 namespace {
@@ -63,6 +68,15 @@ public:
 private:
     int *m_destroyed;
 };
+
+// The holders' answers, as a score view gives them.
+class FakeHolder : public SvObjectHolder
+{
+public:
+    bool refersTo(const SvObject &object) const override { return held.contains(&object); }
+    QList<const SvObject *> held;
+};
+
 
 SvTraject *addLine(SvScore &score, int32_t ID, float length)
 {
@@ -626,6 +640,111 @@ void tst_SvScore::insertHandsOverOwnership()
 
     score.reset();
     QCOMPARE(destroyed, 2);
+}
+
+void tst_SvScore::removedObjectsFreedOnceUnreferenced()
+{
+    int destroyed = 0;
+    FakeHolder holder;
+    auto score = std::make_unique<SvScore>(QString(), 0, 100, 100);
+    score->setHolder(&holder);
+    score->insertTrigger(std::make_unique<ProbeTrigger>(1, &destroyed));
+    SvTrigger *removed = score->insertTrigger(std::make_unique<ProbeTrigger>(2, &destroyed));
+    SvTrigger *kept = score->insertTrigger(std::make_unique<ProbeTrigger>(3, &destroyed));
+    // Displaced, removed and adopted objects all wait in the removed list.
+    SvTrigger *replacement = score->insertTrigger(std::make_unique<ProbeTrigger>(1, &destroyed));
+    score->removeObject(2, TriggerObject);
+    score->adopt(std::make_unique<ProbeTrigger>(4, &destroyed));
+    QCOMPARE(score->removedCount(), 3);
+    QCOMPARE(destroyed, 0);
+
+    holder.held = {removed};
+    QCOMPARE(score->freeUnreferenced(), 2);
+    QCOMPARE(destroyed, 2);
+    QCOMPARE(score->removedCount(), 1);
+    // The held one is whole; the tables are untouched.
+    removed->setValue(20);
+    QCOMPARE(removed->value(), 20);
+    QCOMPARE(score->trigger(1), replacement);
+    QCOMPARE(score->trigger(3), kept);
+    verifyCountsMatchTables(*score);
+
+    // A second removal of an ID already gone changes nothing.
+    score->removeObject(2, TriggerObject);
+    QCOMPARE(score->removedCount(), 1);
+    QCOMPARE(score->freeUnreferenced(), 0);
+
+    holder.held.clear();
+    QCOMPARE(score->freeUnreferenced(), 1);
+    QCOMPARE(destroyed, 3);
+    QCOMPARE(score->removedCount(), 0);
+
+    // Without a holder nothing is held; the score frees the rest itself.
+    score->setHolder(nullptr);
+    score->removeObject(3, TriggerObject);
+    QCOMPARE(score->freeUnreferenced(), 1);
+    score.reset();
+    QCOMPARE(destroyed, 5);
+}
+
+void tst_SvScore::removedTrajectoryStaysForItsCursors_data()
+{
+    QTest::addColumn<bool>("cursorRemoved");
+    QTest::addColumn<bool>("cursorHeld");
+    QTest::addColumn<int>("keptAfter");
+    // A cursor that stays in the table leads to a trajectory that left it
+    // (a file may list two trajectories under one ID).
+    QTest::newRow("table cursor") << false << false << 1;
+    QTest::newRow("held removed cursor") << true << true << 2;
+    QTest::newRow("removed cursor, not held") << true << false << 0;
+}
+
+void tst_SvScore::removedTrajectoryStaysForItsCursors()
+{
+    QFETCH(bool, cursorRemoved);
+    QFETCH(bool, cursorHeld);
+    QFETCH(int, keptAfter);
+    FakeHolder holder;
+    SvScore score(QString(), 0, 100, 100);
+    score.setHolder(&holder);
+    SvTraject *line = addLine(score, 0, 10.0f);
+    SvCursor *cursor = score.addCursor(SvPoint{}, 0, 0, line, 0, 0, QString(), SvColor{}, true, 0,
+                                       1.0f, 0.0f, 10.0f);
+    const uint64_t lineGeneration = line->generation();
+    if (cursorRemoved) {
+        score.removeObject(0, CursorObject);
+        score.removeObject(0, TrajectObject);
+    } else {
+        addLine(score, 0, 5.0f);
+    }
+    if (cursorHeld)
+        holder.held = {cursor};
+    score.freeUnreferenced();
+    QCOMPARE(score.removedCount(), keptAfter);
+    QCOMPARE(score.owns(line, lineGeneration), keptAfter > 0);
+    if (keptAfter > 0)
+        QCOMPARE(cursor->parentTraject()->length(), 10.0f);
+}
+
+void tst_SvScore::generationTellsAReusedAddress()
+{
+    SvScore score(QString(), 0, 100, 100);
+    SvTrigger *first = addTrigger(score, 0);
+    const uint64_t firstGeneration = first->generation();
+    QVERIFY(score.owns(first, firstGeneration));
+    score.removeObject(0, TriggerObject);
+    // Removed but alive: still the score's.
+    QVERIFY(score.owns(first, firstGeneration));
+    QCOMPARE(score.freeUnreferenced(), 1);
+    QVERIFY(!score.owns(first, firstGeneration));
+
+    // A newer object at the remembered address is not the one remembered:
+    // the reuse is planted with the newer object's address itself.
+    SvTrigger *second = addTrigger(score, 1);
+    QVERIFY(second->generation() > firstGeneration);
+    QVERIFY(score.owns(second, second->generation()));
+    QVERIFY(!score.owns(second, firstGeneration));
+    QVERIFY(!score.owns(nullptr, 0));
 }
 
 QTEST_GUILESS_MAIN(tst_SvScore)

@@ -24,6 +24,7 @@ public:
     void setCurrentTabText(const QString &) override {}
     void changeTempo(int) override {}
     SvPrompts &prompts() override { return m_prompts; }
+    bool clipboardRefersTo(const SvObject &) const override { return false; }
 
 private:
     class Quiet : public SvPrompts

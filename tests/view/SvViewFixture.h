@@ -74,6 +74,10 @@ public:
     void setCurrentTabText(const QString &text) override { tabTexts.append(text); }
     void changeTempo(int value) override { tempos.append(value); }
     SvPrompts &prompts() override { return recordingPrompts; }
+    bool clipboardRefersTo(const SvObject &object) const override
+    {
+        return clipboard.contains(&object);
+    }
 
     QList<SvViewChecks> checks;
     int playButtonUpdates = 0;
@@ -84,6 +88,8 @@ public:
     QStringList tabTexts;
     QList<int> tempos;
     SvRecordingPrompts recordingPrompts;
+    // What the main window's clipboard refers to.
+    QList<const SvObject *> clipboard;
 };
 
 // The GL callbacks are protected; tests drive resizeGL by hand on a view

@@ -659,6 +659,8 @@ void tst_SvGLScoreCommands::removalCascade()
                                         1.0f);
     s.view->loadStatsAndBounds();
     QCOMPARE(s.t0->nbCursors(), 3);
+    // Held as a cut holds them, so they outlive the removal.
+    s.host.clipboard = {s.t0, k3};
     {
         SvStdoutCapture out;
         s.view->removeObject(s.t0);
@@ -697,7 +699,9 @@ void tst_SvGLScoreCommands::removalOfCursorAndRepeats()
     QCOMPARE(s.view->nbCursors(), 2);
     QCOMPARE(SvSchedulerProbe::nbCursors(*s.view->scheduler()), 2);
 
-    // A reused ID: the old pointer does not remove the new holder.
+    // A reused ID: the old pointer does not remove the new holder. The
+    // clipboard keeps the old trigger alive, as a cut does.
+    s.host.clipboard.append(s.g0);
     s.view->removeObject(s.g0);
     SvTrigger *newer = SvFixture::addTrigger(*s.view->score(), 0, 9.0f, 9.0f);
     s.view->loadStatsAndBounds();
@@ -780,6 +784,9 @@ void tst_SvGLScoreCommands::removalForgetsSelectionAndHover()
     };
     const QStringList shown = titles();
     QCOMPARE(shown.size(), 1);
+    QMap<QString, std::pair<int32_t, int32_t>> kinds;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+        kinds.insert(it.key(), {it.value()->type(), it.value()->id()});
 
     if (path == QLatin1String("delete")) {
         s.view->removeSelected();
@@ -793,21 +800,25 @@ void tst_SvGLScoreCommands::removalForgetsSelectionAndHover()
                                                       : objects.value(path.section(' ', 1));
         s.view->oscDelete(gone->type(), gone->id());
     }
-    const auto held = [&s](const SvObject *o) {
+    // Kind and ID are read before the removal: a removed object nothing
+    // holds is freed by it.
+    const auto held = [&s](const SvObject *o, int32_t type, int32_t id) {
         const SvScore &score = *s.view->score();
-        switch (o->type()) {
+        switch (type) {
         case CurveObject:
-            return score.curve(o->id()) == o;
+            return score.curve(id) == o;
         case TrajectObject:
-            return score.traject(o->id()) == o;
+            return score.traject(id) == o;
         case CursorObject:
-            return score.cursor(o->id()) == o;
+            return score.cursor(id) == o;
         default:
-            return score.trigger(o->id()) == o;
+            return score.trigger(id) == o;
         }
     };
-    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
-        QVERIFY2(held(it.value()) != removed.contains(it.key()), qPrintable(it.key()));
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        const auto [type, id] = kinds.value(it.key());
+        QVERIFY2(held(it.value(), type, id) != removed.contains(it.key()), qPrintable(it.key()));
+    }
 
     const bool selectionGone = removed.contains(hovered);
     QCOMPARE(s.view->selectedObject(), selectionGone ? nullptr : target);

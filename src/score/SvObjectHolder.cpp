@@ -1,0 +1,3 @@
+#include "SvObjectHolder.h"
+
+SvObjectHolder::~SvObjectHolder() = default;
