@@ -25,18 +25,6 @@ namespace {
 
 const QString noColor = QStringLiteral("Color wasn't Choosed");
 
-// The offscreen platform's note at each dialog's show would land in the
-// captured console lines: Qt Test logs to standard output.
-QtMessageHandler qtHandler = nullptr;
-
-void quietShows(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints"))
-        || message.contains(QLatin1String("QOpenGLWidget is not supported")))
-        return;
-    qtHandler(type, context, message);
-}
-
 QString removal(int id, int kind)
 {
     return QStringLiteral("Stopping score and Removing Object - ID : %1 Type %2 ").arg(id).arg(kind);
@@ -60,9 +48,7 @@ struct Scene {
 
     Scene()
     {
-        view = newView(host, 20, 10);
-        view->resize(400, 200);
-        view->resizeGL(400, 200);
+        view = newSizedView(host);
         SvScore &s = *view->score();
         c0 = SvFixture::addRamp(s, 0, SvFixture::pt(1, 2), 4.0f);
         c1 = SvFixture::addRamp(s, 1, SvFixture::pt(3, 4), 2.0f);
@@ -92,7 +78,7 @@ class tst_SvGLScoreCommands : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qtHandler = qInstallMessageHandler(quietShows); }
+    void initTestCase() { installQuietShows(); }
     void groupActivity_data();
     void groupActivity();
     void moveGroup();

@@ -18,16 +18,6 @@ using namespace SvEditFixture;
 
 namespace {
 
-QtMessageHandler qtHandler = nullptr;
-
-void quiet(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints"))
-        || message.contains(QLatin1String("QOpenGLWidget is not supported")))
-        return;
-    qtHandler(type, context, message);
-}
-
 // A circle with two cursors, a line with one, curves and triggers; OSC
 // output off, a 2 ms step.
 struct PlayingScene {
@@ -40,9 +30,7 @@ struct PlayingScene {
 
     PlayingScene()
     {
-        view = newView(host, 20, 10);
-        view->resize(400, 200);
-        view->resizeGL(400, 200);
+        view = newSizedView(host);
         rows = std::make_unique<SvRecordingRows>(view->scheduler());
         SvScore &s = *view->score();
         SvEnv env = s.env();
@@ -99,7 +87,7 @@ class tst_SvGLScoreEditPlaying : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qtHandler = qInstallMessageHandler(quiet); }
+    void initTestCase() { installQuietShows(); }
     void removalWaitsForTheThread();
     void creationWaitsForTheThread();
     void pasteWaitsForTheThread();

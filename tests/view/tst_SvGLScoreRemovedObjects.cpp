@@ -24,16 +24,6 @@ using namespace SvEditFixture;
 
 namespace {
 
-QtMessageHandler qtHandler = nullptr;
-
-void quiet(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints"))
-        || message.contains(QLatin1String("QOpenGLWidget is not supported")))
-        return;
-    qtHandler(type, context, message);
-}
-
 bool underThreadSanitizer()
 {
 #if defined(__SANITIZE_THREAD__)
@@ -56,9 +46,7 @@ struct Scene {
 
     Scene()
     {
-        view = newView(host, 20, 10);
-        view->resize(400, 200);
-        view->resizeGL(400, 200);
+        view = newSizedView(host);
         SvScore &s = *view->score();
         SvEnv env = s.env();
         env.oscOutMode = false;
@@ -126,7 +114,7 @@ class tst_SvGLScoreRemovedObjects : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qtHandler = qInstallMessageHandler(quiet); }
+    void initTestCase() { installQuietShows(); }
     void holdersKeepRemovedObjects_data();
     void holdersKeepRemovedObjects();
     void removedTrajectoryStaysWithItsHeldCursors();
