@@ -32,18 +32,10 @@ struct PlayingScene {
     {
         view = newSizedView(host);
         rows = std::make_unique<SvRecordingRows>(view->scheduler());
+        const PlayingBase base = addPlayingBase(*view);
+        circle = base.circle;
+        line = base.line;
         SvScore &s = *view->score();
-        SvEnv env = s.env();
-        env.oscOutMode = false;
-        env.schedulerStep = 2;
-        s.setEnv(env);
-        view->scheduler()->setOSCoutMode(false);
-        view->scheduler()->setAutoStep(false);
-        circle = SvFixture::addCircle(s, 0, SvFixture::pt(5, 5), 1.0f);
-        line = SvFixture::addLine(s, 1, SvFixture::pt(0, 0), SvFixture::pt(10, 0));
-        SvFixture::addCursor(s, 0, circle, true, RepeatMode, 0.5f, 0.0f, circle->length());
-        SvFixture::addCursor(s, 1, circle, true, RepeatMode, 0.5f, 0.0f, circle->length());
-        SvFixture::addCursor(s, 2, line, true, RepeatMode, 0.5f, 0.0f, 10.0f);
         for (int i = 0; i < 4; ++i)
             curve = SvFixture::addRamp(s, i, SvFixture::pt(float(i), 3), 4.0f);
         for (int i = 0; i < 20; ++i)
