@@ -770,6 +770,10 @@ void tst_SvGLScoreCommands::removalForgetsSelectionAndHover()
     };
     const QStringList shown = titles();
     QCOMPARE(shown.size(), 1);
+    // Kinds and IDs read now: a removed object may be freed by the removal.
+    QMap<QString, std::pair<int, int32_t>> keys;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+        keys.insert(it.key(), {it.value()->type(), it.value()->id()});
 
     if (path == QLatin1String("delete")) {
         s.view->removeSelected();
@@ -783,21 +787,22 @@ void tst_SvGLScoreCommands::removalForgetsSelectionAndHover()
                                                       : objects.value(path.section(' ', 1));
         s.view->oscDelete(gone->type(), gone->id());
     }
-    const auto held = [&s](const SvObject *o) {
+    const auto held = [&s, &keys](const QString &key, const SvObject *o) {
         const SvScore &score = *s.view->score();
-        switch (o->type()) {
+        const auto [type, id] = keys.value(key);
+        switch (type) {
         case CurveObject:
-            return score.curve(o->id()) == o;
+            return score.curve(id) == o;
         case TrajectObject:
-            return score.traject(o->id()) == o;
+            return score.traject(id) == o;
         case CursorObject:
-            return score.cursor(o->id()) == o;
+            return score.cursor(id) == o;
         default:
-            return score.trigger(o->id()) == o;
+            return score.trigger(id) == o;
         }
     };
     for (auto it = objects.cbegin(); it != objects.cend(); ++it)
-        QVERIFY2(held(it.value()) != removed.contains(it.key()), qPrintable(it.key()));
+        QVERIFY2(held(it.key(), it.value()) != removed.contains(it.key()), qPrintable(it.key()));
 
     const bool selectionGone = removed.contains(hovered);
     QCOMPARE(s.view->selectedObject(), selectionGone ? nullptr : target);
