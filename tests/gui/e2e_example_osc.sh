@@ -9,18 +9,13 @@
 #           arrives once per lap, in the circle's order.
 # Runs under xvfb-run and inside the test namespace (scripts/test.sh), where
 # loopback is the only interface; the example sends to 127.0.0.1 only.
-# --asan: as in e2e_sorvan.sh.
+# --asan: as in e2e_sorvan.sh (see e2e_lib.sh).
 set -uo pipefail
 
-preload=()
+source "$(dirname "$(realpath "$0")")/e2e_lib.sh"
 if [ "${1:-}" = "--asan" ]; then
   shift
-  libasan=$(readlink -f "$(gcc -print-file-name=libasan.so)")
-  driver=""
-  for d in /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so; do
-    if [ -e "$d" ]; then driver=$d; break; fi
-  done
-  preload=(env "LD_PRELOAD=$libasan${driver:+:$driver}")
+  asan_preload
 fi
 
 check=$1
@@ -32,28 +27,10 @@ case "$check" in
 esac
 port=9000
 
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-export DBUS_SESSION_BUS_ADDRESS=disabled:
+make_work
 receiver=""
 trap '[ -n "$receiver" ] && kill "$receiver" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "PASS: $*"; }
-
-wait_window() {
-  local name=$1 id
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 
 # Each received message on a line of its own, after its arrival time;
 # oscdump's own time tag, where it prints one, is left out.
@@ -87,22 +64,12 @@ sleep 2
 started=$EPOCHREALTIME
 xdotool mousemove --window "$id" 111 51 click 1
 sleep "$play_seconds"
-xdotool windowfocus --sync "$id" 2>/dev/null
-xdotool key --delay 100 ctrl+q
-sleep 1
-# The quit dialog: Tab to "Don't Save", then Space.
-xdotool key --delay 150 Tab space
-for _ in $(seq 200); do
-  [ -d "/proc/$pid" ] || break
-  state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
-  [ "$state" = Z ] && break
-  sleep 0.1
-done
-if [ -d "/proc/$pid" ] && [ "$state" != Z ]; then
-  kill "$pid" 2>/dev/null
+quit_dont_save "$id"
+if wait_exit "$pid"; then
+  [ "$code" = 0 ] && pass "exit 0" || fail "exit $code"
+else
   fail "still running 20 s after Ctrl+Q"
 fi
-if wait "$pid"; then pass "exit 0"; else fail "exit $?"; fi
 sleep 0.5
 kill "$receiver" 2>/dev/null
 wait "$receiver" 2>/dev/null

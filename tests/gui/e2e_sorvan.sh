@@ -2,83 +2,20 @@
 # The real program under Xvfb, driven by xdotool as a user would.
 # Usage: e2e_sorvan.sh [--asan] SORVAN SVGRAB EXAMPLE.xml OUTDIR
 # Runs inside the test namespace (scripts/test.sh) and under xvfb-run.
-# --asan: SORVAN is built with AddressSanitizer; libasan and then Mesa's
-# software driver are preloaded into it alone (not into xvfb-run or xdotool),
-# so the driver stays loaded to the end and LeakSanitizer can tell its memory
-# is still reachable. No leak is suppressed.
+# --asan: SORVAN is built with AddressSanitizer (see e2e_lib.sh).
 set -uo pipefail
 
-preload=()
+source "$(dirname "$(realpath "$0")")/e2e_lib.sh"
 if [ "${1:-}" = "--asan" ]; then
   shift
-  libasan=$(readlink -f "$(gcc -print-file-name=libasan.so)")
-  driver=""
-  for d in /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so; do
-    if [ -e "$d" ]; then driver=$d; break; fi
-  done
-  preload=(env "LD_PRELOAD=$libasan${driver:+:$driver}")
+  asan_preload
 fi
 
 mkdir -p "$4"
 sorvan=$(realpath "$1") svgrab=$(realpath "$2") example=$(realpath "$3") out=$(realpath "$4")
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-# No session bus: the platform plugin then keeps none of libdbus' one-time
-# allocations, which LeakSanitizer would report at exit.
-export DBUS_SESSION_BUS_ADDRESS=disabled:
+make_work
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "PASS: $*"; }
-
-# Waits (up to $2 s) for a visible window whose name matches $1; prints its id.
-wait_window() {
-  local name=$1 limit=${2:-20} id
-  for _ in $(seq $((limit * 10))); do
-    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits (up to $2 s) for process $1 to end and sets code to its exit code.
-# Not in a subshell: only this shell can reap its child.
-wait_exit() {
-  local pid=$1 limit=${2:-20}
-  for _ in $(seq $((limit * 10))); do
-    # An ended child stays a zombie until it is reaped.
-    state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
-    if [ -z "$state" ] || [ "$state" = Z ]; then
-      wait "$pid"
-      code=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  code=timeout
-  return 1
-}
-
-keys() {
-  local id=$1; shift
-  xdotool windowfocus --sync "$id" 2>/dev/null
-  xdotool key --delay 100 "$@"
-}
-
-# The quit dialog: Ctrl+Q on the window, then Tab to "Don't Save" and Space.
-quit_dont_save() {
-  local id=$1
-  keys "$id" ctrl+q
-  sleep 1
-  xdotool key --delay 150 Tab space
-}
 
 echo "== the example score"
 cp "$example" loop.xml
@@ -154,14 +91,7 @@ echo "== a file that is not a score"
 echo "not a score" > notes.txt
 "${preload[@]}" "$sorvan" notes.txt > notes.out 2>&1 &
 pid=$!
-id=""
-for _ in $(seq 200); do
-  id=$( (xdotool search --onlyvisible --pid "$pid"; \
-         xdotool search --onlyvisible --classname "$(basename "$sorvan")") 2>/dev/null | head -n 1)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
-if [ -n "$id" ]; then
+if id=$(wait_program_window "$pid" "$sorvan"); then
   name=$(xdotool getwindowname "$id")
   # No tab switch ran, so no title was set: X shows the program's name.
   if [ -z "$name" ] || [ "$name" = "$(basename "$sorvan")" ]; then pass "empty window, no title"; else fail "title '$name'"; fi
@@ -247,14 +177,7 @@ done
 echo "== xcb without OpenGL: a new score from the empty window"
 QT_XCB_GL_INTEGRATION=none "${preload[@]}" "$sorvan" notes.txt > noview.out 2> noview.err &
 pid=$!
-id=""
-for _ in $(seq 200); do
-  id=$( (xdotool search --onlyvisible --pid "$pid"; \
-         xdotool search --onlyvisible --classname "$(basename "$sorvan")") 2>/dev/null | head -n 1)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
-if [ -n "$id" ]; then
+if id=$(wait_program_window "$pid" "$sorvan"); then
   keys "$id" ctrl+n
   if dialog=$(wait_window "^New Score Settings$"); then
     keys "$dialog" Return

@@ -1,4 +1,5 @@
 #include "SvGLScore.h"
+#include "SvGLViews.h"
 #include "SvListener.h"
 #include "SvLoopbackOnly.h"
 #include "SvOscDumpPeer.h"
@@ -61,11 +62,7 @@ QString tst_SvShellReal::scoreFile(const QString &name, bool oscIn, bool finalMe
 
 std::unique_ptr<SvView> tst_SvShellReal::makeWindow(SvPrompts &prompts)
 {
-    return std::make_unique<SvView>(
-        [](SvViewHost *host, const QString &name, int length, int height, bool given) {
-            return new SvGLScore(nullptr, host, name, length, height, given);
-        },
-        prompts);
+    return std::make_unique<SvView>(newGLView, prompts);
 }
 
 void tst_SvShellReal::oneInputLineAtStart()

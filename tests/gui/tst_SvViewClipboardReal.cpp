@@ -1,5 +1,6 @@
 #include "SvClipFixture.h"
 #include "SvGLScore.h"
+#include "SvGLViews.h"
 #include "SvRecordingSink.h"
 #include "SvScheduler.h"
 #include "SvScore.h"
@@ -55,11 +56,7 @@ void tst_SvViewClipboardReal::cutWhilePlayingAndPasteIntoAnotherTab()
     QVERIFY(source.writeFile(file));
 
     SvClipPrompts prompts;
-    SvView window(
-        [](SvViewHost *host, const QString &name, int length, int height, bool given) {
-            return new SvGLScore(nullptr, host, name, length, height, given);
-        },
-        prompts);
+    SvView window(newGLView, prompts);
     window.resize(900, 700);
     window.show();
     window.addScore(file, false);
@@ -125,11 +122,7 @@ void tst_SvViewClipboardReal::cutWhilePlayingAndPasteIntoAnotherTab()
 void tst_SvViewClipboardReal::cutThenBackspaceRemovesNothingMore()
 {
     SvClipPrompts prompts;
-    SvView window(
-        [](SvViewHost *host, const QString &name, int length, int height, bool given) {
-            return new SvGLScore(nullptr, host, name, length, height, given);
-        },
-        prompts);
+    SvView window(newGLView, prompts);
     window.resize(900, 700);
     window.show();
     window.addScore(QStringLiteral("cut"), true);
@@ -193,11 +186,7 @@ void tst_SvViewClipboardReal::clipboardKeepsRemovedObjectsUntilReplaced()
     const QString file = m_dir.filePath(QStringLiteral("held.xml"));
     QVERIFY(source.writeFile(file));
     SvClipPrompts prompts;
-    SvView window(
-        [](SvViewHost *host, const QString &name, int length, int height, bool given) {
-            return new SvGLScore(nullptr, host, name, length, height, given);
-        },
-        prompts);
+    SvView window(newGLView, prompts);
     window.addScore(file, false);
     auto *view = static_cast<SvGLScore *>(window.views().at(window.current()));
     SvScore *score = view->score();

@@ -1,4 +1,5 @@
 #include "SvGLScore.h"
+#include "SvGLViews.h"
 #include "SvScore.h"
 #include "SvScriptedPrompts.h"
 #include "SvStdoutCapture.h"
@@ -72,11 +73,7 @@ void tst_SvViewSaveFailure::failedSaveWarns()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     SvScriptedPrompts prompts;
-    auto window = std::make_unique<SvView>(
-        [](SvViewHost *host, const QString &name, int length, int height, bool given) {
-            return new SvGLScore(nullptr, host, name, length, height, given);
-        },
-        prompts);
+    auto window = std::make_unique<SvView>(newGLView, prompts);
 
     // Tab 0 saves fine; tab 1, current, is the one that may fail.
     const QString other = writeScore(dir.filePath(QStringLiteral("other/b.xml")));

@@ -1,6 +1,7 @@
 #include "SvClipFixture.h"
 #include "SvControlCenter.h"
 #include "SvGLScore.h"
+#include "SvGLViews.h"
 #include "SvNumbers.h"
 #include "SvObjectEditor.h"
 #include "SvScheduler.h"
@@ -77,11 +78,7 @@ void tst_SvViewSettings::initTestCase()
 std::unique_ptr<tst_SvViewSettings::Window> tst_SvViewSettings::open(const QString &file)
 {
     auto w = std::make_unique<Window>();
-    w->window = std::make_unique<SvView>(
-        [](SvViewHost *host, const QString &name, int length, int height, bool given) {
-            return new SvGLScore(nullptr, host, name, length, height, given);
-        },
-        w->prompts);
+    w->window = std::make_unique<SvView>(newGLView, w->prompts);
     w->window->resize(900, 700);
     w->window->show();
     if (file.isEmpty()) {
@@ -476,11 +473,7 @@ void tst_SvViewSettings::inputPortFollowsApply()
 void tst_SvViewSettings::forwarders()
 {
     SvClipPrompts prompts;
-    SvView window(
-        [](SvViewHost *host, const QString &name, int length, int height, bool given) {
-            return new SvGLScore(nullptr, host, name, length, height, given);
-        },
-        prompts);
+    SvView window(newGLView, prompts);
     window.showPreferences();
     window.showControl();
     window.showObjectEditor();

@@ -82,6 +82,33 @@ inline void select(SvGLScore &view, SvObject *object)
     }
 }
 
+// The start of a playing scene: OSC output off, a 2 ms step that runs only
+// when asked; a circle at (5, 5) with two cursors, a line from (0, 0) to
+// (10, 0) with one.
+struct PlayingBase {
+    SvTraject *circle = nullptr;
+    SvTraject *line = nullptr;
+    SvCursor *lineCursor = nullptr;
+};
+
+inline PlayingBase addPlayingBase(SvGLScore &view)
+{
+    SvScore &s = *view.score();
+    SvEnv env = s.env();
+    env.oscOutMode = false;
+    env.schedulerStep = 2;
+    s.setEnv(env);
+    view.scheduler()->setOSCoutMode(false);
+    view.scheduler()->setAutoStep(false);
+    PlayingBase base;
+    base.circle = SvFixture::addCircle(s, 0, SvFixture::pt(5, 5), 1.0f);
+    base.line = SvFixture::addLine(s, 1, SvFixture::pt(0, 0), SvFixture::pt(10, 0));
+    SvFixture::addCursor(s, 0, base.circle, true, RepeatMode, 0.5f, 0.0f, base.circle->length());
+    SvFixture::addCursor(s, 1, base.circle, true, RepeatMode, 0.5f, 0.0f, base.circle->length());
+    base.lineCursor = SvFixture::addCursor(s, 2, base.line, true, RepeatMode, 0.5f, 0.0f, 10.0f);
+    return base;
+}
+
 template <typename Dialog>
 Dialog *newest(const SvGLScore &view)
 {

@@ -110,6 +110,32 @@ inline std::unique_ptr<SvTestView> newView(SvRecordingHost &host, int length = 2
     return std::make_unique<SvTestView>(nullptr, &host, name, length, height, true);
 }
 
+// A view laid out at 400 x 200 pixels as the editing tests use it.
+inline std::unique_ptr<SvTestView> newSizedView(SvRecordingHost &host)
+{
+    auto view = newView(host, 20, 10);
+    view->resize(400, 200);
+    view->resizeGL(400, 200);
+    return view;
+}
+
+// The offscreen platform's note at each dialog's show would land in the
+// captured console lines: Qt Test logs to standard output.
+inline QtMessageHandler qtHandler = nullptr;
+
+inline void quietShows(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints"))
+        || message.contains(QLatin1String("QOpenGLWidget is not supported")))
+        return;
+    qtHandler(type, context, message);
+}
+
+inline void installQuietShows()
+{
+    qtHandler = qInstallMessageHandler(quietShows);
+}
+
 inline std::unique_ptr<SvTestView> openView(SvRecordingHost &host, const QString &fileName)
 {
     return std::make_unique<SvTestView>(nullptr, &host, fileName, 0, 0, false);

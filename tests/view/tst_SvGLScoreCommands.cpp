@@ -25,18 +25,6 @@ namespace {
 
 const QString noColor = QStringLiteral("Color wasn't Choosed");
 
-// The offscreen platform's note at each dialog's show would land in the
-// captured console lines: Qt Test logs to standard output.
-QtMessageHandler qtHandler = nullptr;
-
-void quietShows(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints"))
-        || message.contains(QLatin1String("QOpenGLWidget is not supported")))
-        return;
-    qtHandler(type, context, message);
-}
-
 QString removal(int id, int kind)
 {
     return QStringLiteral("Stopping score and Removing Object - ID : %1 Type %2 ").arg(id).arg(kind);
@@ -60,9 +48,7 @@ struct Scene {
 
     Scene()
     {
-        view = newView(host, 20, 10);
-        view->resize(400, 200);
-        view->resizeGL(400, 200);
+        view = newSizedView(host);
         SvScore &s = *view->score();
         c0 = SvFixture::addRamp(s, 0, SvFixture::pt(1, 2), 4.0f);
         c1 = SvFixture::addRamp(s, 1, SvFixture::pt(3, 4), 2.0f);
@@ -92,7 +78,7 @@ class tst_SvGLScoreCommands : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qtHandler = qInstallMessageHandler(quietShows); }
+    void initTestCase() { installQuietShows(); }
     void groupActivity_data();
     void groupActivity();
     void moveGroup();
@@ -784,9 +770,10 @@ void tst_SvGLScoreCommands::removalForgetsSelectionAndHover()
     };
     const QStringList shown = titles();
     QCOMPARE(shown.size(), 1);
-    QMap<QString, std::pair<int32_t, int32_t>> kinds;
+    // Kinds and IDs read now: a removed object may be freed by the removal.
+    QMap<QString, std::pair<int, int32_t>> keys;
     for (auto it = objects.cbegin(); it != objects.cend(); ++it)
-        kinds.insert(it.key(), {it.value()->type(), it.value()->id()});
+        keys.insert(it.key(), {it.value()->type(), it.value()->id()});
 
     if (path == QLatin1String("delete")) {
         s.view->removeSelected();
@@ -800,10 +787,9 @@ void tst_SvGLScoreCommands::removalForgetsSelectionAndHover()
                                                       : objects.value(path.section(' ', 1));
         s.view->oscDelete(gone->type(), gone->id());
     }
-    // Kind and ID are read before the removal: a removed object nothing
-    // holds is freed by it.
-    const auto held = [&s](const SvObject *o, int32_t type, int32_t id) {
+    const auto held = [&s, &keys](const QString &key, const SvObject *o) {
         const SvScore &score = *s.view->score();
+        const auto [type, id] = keys.value(key);
         switch (type) {
         case CurveObject:
             return score.curve(id) == o;
@@ -815,10 +801,8 @@ void tst_SvGLScoreCommands::removalForgetsSelectionAndHover()
             return score.trigger(id) == o;
         }
     };
-    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
-        const auto [type, id] = kinds.value(it.key());
-        QVERIFY2(held(it.value(), type, id) != removed.contains(it.key()), qPrintable(it.key()));
-    }
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+        QVERIFY2(held(it.key(), it.value()) != removed.contains(it.key()), qPrintable(it.key()));
 
     const bool selectionGone = removed.contains(hovered);
     QCOMPARE(s.view->selectedObject(), selectionGone ? nullptr : target);

@@ -18,16 +18,6 @@ using namespace SvEditFixture;
 
 namespace {
 
-QtMessageHandler qtHandler = nullptr;
-
-void quiet(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints"))
-        || message.contains(QLatin1String("QOpenGLWidget is not supported")))
-        return;
-    qtHandler(type, context, message);
-}
-
 // A circle with two cursors, a line with one, curves and triggers; OSC
 // output off, a 2 ms step.
 struct PlayingScene {
@@ -40,22 +30,12 @@ struct PlayingScene {
 
     PlayingScene()
     {
-        view = newView(host, 20, 10);
-        view->resize(400, 200);
-        view->resizeGL(400, 200);
+        view = newSizedView(host);
         rows = std::make_unique<SvRecordingRows>(view->scheduler());
+        const PlayingBase base = addPlayingBase(*view);
+        circle = base.circle;
+        line = base.line;
         SvScore &s = *view->score();
-        SvEnv env = s.env();
-        env.oscOutMode = false;
-        env.schedulerStep = 2;
-        s.setEnv(env);
-        view->scheduler()->setOSCoutMode(false);
-        view->scheduler()->setAutoStep(false);
-        circle = SvFixture::addCircle(s, 0, SvFixture::pt(5, 5), 1.0f);
-        line = SvFixture::addLine(s, 1, SvFixture::pt(0, 0), SvFixture::pt(10, 0));
-        SvFixture::addCursor(s, 0, circle, true, RepeatMode, 0.5f, 0.0f, circle->length());
-        SvFixture::addCursor(s, 1, circle, true, RepeatMode, 0.5f, 0.0f, circle->length());
-        SvFixture::addCursor(s, 2, line, true, RepeatMode, 0.5f, 0.0f, 10.0f);
         for (int i = 0; i < 4; ++i)
             curve = SvFixture::addRamp(s, i, SvFixture::pt(float(i), 3), 4.0f);
         for (int i = 0; i < 20; ++i)
@@ -99,7 +79,7 @@ class tst_SvGLScoreEditPlaying : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qtHandler = qInstallMessageHandler(quiet); }
+    void initTestCase() { installQuietShows(); }
     void removalWaitsForTheThread();
     void creationWaitsForTheThread();
     void pasteWaitsForTheThread();

@@ -30,16 +30,6 @@ using namespace SvOscTest;
 
 namespace {
 
-QtMessageHandler qtHandler = nullptr;
-
-void quietShows(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints"))
-        || message.contains(QLatin1String("QOpenGLWidget is not supported")))
-        return;
-    qtHandler(type, context, message);
-}
-
 // Curve c0 (points (0, 0), (4, 4), bounds 0..4) at (1, 2); circle t0 of
 // radius 1 at (5, 5) with cursor k0; line t1 from (0, 0) to (10, 0) with
 // cursor k1; trigger g0. All in group 0.
@@ -58,9 +48,7 @@ struct Scene {
 
     Scene()
     {
-        view = newView(host, 20, 10);
-        view->resize(400, 200);
-        view->resizeGL(400, 200);
+        view = newSizedView(host);
         SvScore &s = *view->score();
         SvEnv env = s.env();
         env.oscOutMode = false;
@@ -138,7 +126,7 @@ class tst_SvGLScoreFinite : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qtHandler = qInstallMessageHandler(quietShows); }
+    void initTestCase() { installQuietShows(); }
     void oscInputs_data();
     void oscInputs();
     void cursorOnOverflowingLine();

@@ -24,16 +24,6 @@ using namespace SvEditFixture;
 
 namespace {
 
-QtMessageHandler qtHandler = nullptr;
-
-void quiet(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints"))
-        || message.contains(QLatin1String("QOpenGLWidget is not supported")))
-        return;
-    qtHandler(type, context, message);
-}
-
 bool underThreadSanitizer()
 {
 #if defined(__SANITIZE_THREAD__)
@@ -56,21 +46,12 @@ struct Scene {
 
     Scene()
     {
-        view = newView(host, 20, 10);
-        view->resize(400, 200);
-        view->resizeGL(400, 200);
+        view = newSizedView(host);
+        const PlayingBase base = addPlayingBase(*view);
+        circle = base.circle;
+        line = base.line;
+        cursor = base.lineCursor;
         SvScore &s = *view->score();
-        SvEnv env = s.env();
-        env.oscOutMode = false;
-        env.schedulerStep = 2;
-        s.setEnv(env);
-        view->scheduler()->setOSCoutMode(false);
-        view->scheduler()->setAutoStep(false);
-        circle = SvFixture::addCircle(s, 0, SvFixture::pt(5, 5), 1.0f);
-        line = SvFixture::addLine(s, 1, SvFixture::pt(0, 0), SvFixture::pt(10, 0));
-        SvFixture::addCursor(s, 0, circle, true, RepeatMode, 0.5f, 0.0f, circle->length());
-        SvFixture::addCursor(s, 1, circle, true, RepeatMode, 0.5f, 0.0f, circle->length());
-        cursor = SvFixture::addCursor(s, 2, line, true, RepeatMode, 0.5f, 0.0f, 10.0f);
         curve = SvFixture::addRamp(s, 0, SvFixture::pt(1, 3), 4.0f);
         trigger = SvFixture::addTrigger(s, 0, 4.0f, 0.5f);
         for (SvObject *o : std::initializer_list<SvObject *>{circle, line, curve, trigger})
@@ -126,7 +107,7 @@ class tst_SvGLScoreRemovedObjects : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qtHandler = qInstallMessageHandler(quiet); }
+    void initTestCase() { installQuietShows(); }
     void holdersKeepRemovedObjects_data();
     void holdersKeepRemovedObjects();
     void removedTrajectoryStaysWithItsHeldCursors();
