@@ -180,6 +180,10 @@ private:
         // Every item in the cells that the band |b . (X - P)| <= h meets.
         template<typename Visit>
         void band(double px, double py, double bx, double by, double h, Visit &&visit) const;
+        // The same cells as band, as runs [first, end) of item indices.
+        template<typename VisitRange>
+        void bandRanges(double px, double py, double bx, double by, double h,
+                        VisitRange &&visitRange) const;
     };
     // Step caches of the snapshots' objects. The usable triggers (in the
     // score and active) are columns in snapshot order; a curve with a null

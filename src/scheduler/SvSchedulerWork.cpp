@@ -200,6 +200,16 @@ template<typename Visit>
 void SvScheduler::Grid::band(double px, double py, double bx, double by, double h,
                              Visit &&visit) const
 {
+    bandRanges(px, py, bx, by, h, [&](int32_t first, int32_t end) {
+        for (int32_t k = first; k < end; ++k)
+            visit(items[size_t(k)], itemX[size_t(k)], itemY[size_t(k)]);
+    });
+}
+
+template<typename VisitRange>
+void SvScheduler::Grid::bandRanges(double px, double py, double bx, double by, double h,
+                                   VisitRange &&visitRange) const
+{
     if (cols == 0)
         return;
     // Far beyond the rounding of the single-precision test, which grows
@@ -212,9 +222,7 @@ void SvScheduler::Grid::band(double px, double py, double bx, double by, double 
     const double along = byColumns ? by : bx; // the larger component
     const double other = byColumns ? bx : by;
     if (along == 0.0) {
-        box(-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-            visit);
+        visitRange(0, start.back());
         return;
     }
     const double p = byColumns ? px : py;   // the coordinate walked cell by cell
@@ -223,23 +231,31 @@ void SvScheduler::Grid::band(double px, double py, double bx, double by, double 
     const double qOrigin = byColumns ? y0 : x0;
     const int32_t count = byColumns ? cols : rows;
     const int32_t qCount = byColumns ? rows : cols;
+    // other (w - p) + along (v - q) = t, |t| <= half: v = q + (t - other (w - p)) / along,
+    // over a line of cells w in [lo, lo + cell]. The margin dwarfs the
+    // rounding of the reciprocal.
+    const double inverse = 1.0 / along;
+    const double spread = std::fabs(half * inverse);
+    const double slope = -other * inverse;
     for (int32_t a = 0; a < count; ++a) {
         const double lo = origin + double(a) * cell;
-        const double hi = lo + cell;
-        // other (w - p) + along (v - q) = t, |t| <= half: v = q + (t - other (w - p)) / along.
-        const double v1 = (-half - other * (lo - p)) / along;
-        const double v2 = (half - other * (lo - p)) / along;
-        const double v3 = (-half - other * (hi - p)) / along;
-        const double v4 = (half - other * (hi - p)) / along;
-        const double vmin = q + std::min({v1, v2, v3, v4});
-        const double vmax = q + std::max({v1, v2, v3, v4});
+        const double vlo = q + slope * (lo - p);
+        const double vhi = vlo + slope * cell;
+        const double vmin = std::min(vlo, vhi) - spread;
+        const double vmax = std::max(vlo, vhi) + spread;
         const int32_t b0 = std::max(cellCoordinate(vmin, qOrigin, cell, qCount), 0);
         const int32_t b1 = std::min(cellCoordinate(vmax, qOrigin, cell, qCount), qCount - 1);
+        if (b0 > b1)
+            continue;
+        if (!byColumns) {
+            // A row of cells is one run of items.
+            const size_t row = size_t(a) * size_t(cols);
+            visitRange(start[row + size_t(b0)], start[row + size_t(b1) + 1]);
+            continue;
+        }
         for (int32_t b = b0; b <= b1; ++b) {
-            const size_t index = byColumns ? size_t(b) * size_t(cols) + size_t(a)
-                                           : size_t(a) * size_t(cols) + size_t(b);
-            for (int32_t k = start[index]; k < start[index + 1]; ++k)
-                visit(items[size_t(k)], itemX[size_t(k)], itemY[size_t(k)]);
+            const size_t index = size_t(b) * size_t(cols) + size_t(a);
+            visitRange(start[index], start[index + 1]);
         }
     }
 }
@@ -736,7 +752,23 @@ void SvScheduler::testBand(CursorState &state, const Grid &grid, const Bar &bar,
         state.stripC = bar.c;
         state.stripHalfWidth = h;
         state.stripEpoch = 0;
-        grid.band(bar.px, bar.py, bar.s, bar.c, h, test);
+        // Most items of the cells lie outside the band: the same distance
+        // across as the test's, in a tight loop, passes on only those the
+        // test would not drop at once.
+        const float px = bar.px;
+        const float py = bar.py;
+        const float s = bar.s;
+        const float c = bar.c;
+        const float *xs = grid.itemX.data();
+        const float *ys = grid.itemY.data();
+        grid.bandRanges(bar.px, bar.py, bar.s, bar.c, h, [&](int32_t first, int32_t end) {
+            for (int32_t k = first; k < end; ++k) {
+                const float dx = xs[k] - px;
+                const float dy = ys[k] - py;
+                if (!(std::fabs(s * dx + c * dy) > h))
+                    test(grid.items[size_t(k)], xs[k], ys[k]);
+            }
+        });
         return;
     }
     // The same bar a second time: keep the columns whose distance across
