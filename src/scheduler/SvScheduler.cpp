@@ -502,8 +502,9 @@ void SvScheduler::run()
         int32_t timeStep = m_timeStep.load(relaxed);
         const bool autoStep = m_autoStep.load(relaxed);
         const int64_t rest = int64_t(timeStep) - (t1 - t0);
+        // Sleeping for rest milliseconds ends when the clock reads t1 + rest.
         if (rest > 0)
-            QThread::msleep(static_cast<unsigned long>(rest));
+            clock.sleepUntil(t1 + rest);
         else if (autoStep)
             timeStep = SvAutoStep::grown(timeStep);
         if (shrinkCounter == SvAutoStep::shrinkInterval) {
