@@ -307,8 +307,7 @@ QList<QList<bool>> SvScheduler::denseSides() const
     QList<QList<bool>> sides;
     for (const CursorState &state : m_cursorStates) {
         QList<bool> row(m_nbTriggers, true);
-        for (int32_t k : state.ahead)
-            row[k] = false;
+        state.ahead.forEach([&](int32_t k) { row[k] = false; });
         sides.append(row);
     }
     return sides;
@@ -379,7 +378,7 @@ void SvScheduler::appendTriggerState()
     // Positions past the new count lose their state; new ones start behind.
     if (m_nbTriggers < before) {
         for (CursorState &state : m_cursorStates)
-            std::erase_if(state.ahead, [this](int32_t k) { return k >= m_nbTriggers; });
+            state.ahead.eraseIf([this](int32_t k) { return k >= m_nbTriggers; });
     }
     m_lockedFrom = std::min(m_lockedFrom, before);
     m_unlockTriggers = true;

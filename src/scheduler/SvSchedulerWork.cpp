@@ -16,6 +16,10 @@
 #include <map>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -176,6 +180,17 @@ int32_t cellCoordinate(double v, double origin, double cell, int32_t count)
     return c >= double(count) ? count : int32_t(c);
 }
 
+// The same for a reciprocal of the cell: the band's margin covers the
+// rounding by which it can differ, and no floor is needed once v is known
+// not to lie below the origin.
+int32_t cellCoordinateBy(double v, double origin, double inverseCell, int32_t count)
+{
+    const double c = (v - origin) * inverseCell;
+    if (!(c >= 0.0))
+        return c < 0.0 ? -1 : count;
+    return c >= double(count) ? count : int32_t(c);
+}
+
 } // namespace
 
 template<typename Visit>
@@ -237,14 +252,16 @@ void SvScheduler::Grid::bandRanges(double px, double py, double bx, double by, d
     const double inverse = 1.0 / along;
     const double spread = std::fabs(half * inverse);
     const double slope = -other * inverse;
+    const double inverseCell = 1.0 / cell;
     for (int32_t a = 0; a < count; ++a) {
         const double lo = origin + double(a) * cell;
         const double vlo = q + slope * (lo - p);
         const double vhi = vlo + slope * cell;
         const double vmin = std::min(vlo, vhi) - spread;
         const double vmax = std::max(vlo, vhi) + spread;
-        const int32_t b0 = std::max(cellCoordinate(vmin, qOrigin, cell, qCount), 0);
-        const int32_t b1 = std::min(cellCoordinate(vmax, qOrigin, cell, qCount), qCount - 1);
+        const int32_t b0 = std::max(cellCoordinateBy(vmin, qOrigin, inverseCell, qCount), 0);
+        const int32_t b1 =
+            std::min(cellCoordinateBy(vmax, qOrigin, inverseCell, qCount), qCount - 1);
         if (b0 > b1)
             continue;
         if (!byColumns) {
@@ -689,8 +706,7 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
         const int32_t k = work.position[size_t(column)];
         const float along = bar.s * dy - bar.c * dx;
         const bool now = along > 0.0f;
-        const auto ahead = state.ahead.find(k);
-        const bool before = ahead == state.ahead.end();
+        const bool before = !state.ahead.contains(k);
         if (now == before)
             return;
         if (!triggerLocked(k) && distance(dx, dy) <= h) {
@@ -700,7 +716,7 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
                                      trigger->value()}});
         }
         if (now)
-            state.ahead.erase(ahead);
+            state.ahead.erase(k);
         else
             state.ahead.insert(k);
     };
@@ -762,7 +778,29 @@ void SvScheduler::testBand(CursorState &state, const Grid &grid, const Bar &bar,
         const float *xs = grid.itemX.data();
         const float *ys = grid.itemY.data();
         grid.bandRanges(bar.px, bar.py, bar.s, bar.c, h, [&](int32_t first, int32_t end) {
-            for (int32_t k = first; k < end; ++k) {
+            int32_t k = first;
+#ifdef __SSE2__
+            // Four at a time; the same single-precision operations as below.
+            const __m128 vpx = _mm_set1_ps(px);
+            const __m128 vpy = _mm_set1_ps(py);
+            const __m128 vs = _mm_set1_ps(s);
+            const __m128 vc = _mm_set1_ps(c);
+            const __m128 vh = _mm_set1_ps(h);
+            const __m128 sign = _mm_set1_ps(-0.0f);
+            for (; k + 4 <= end; k += 4) {
+                const __m128 dx = _mm_sub_ps(_mm_loadu_ps(xs + k), vpx);
+                const __m128 dy = _mm_sub_ps(_mm_loadu_ps(ys + k), vpy);
+                const __m128 across = _mm_add_ps(_mm_mul_ps(vs, dx), _mm_mul_ps(vc, dy));
+                const int outside = _mm_movemask_ps(_mm_cmpgt_ps(_mm_andnot_ps(sign, across), vh));
+                if (outside == 0xF)
+                    continue;
+                for (int lane = 0; lane < 4; ++lane) {
+                    if (!(outside & (1 << lane)))
+                        test(grid.items[size_t(k + lane)], xs[k + lane], ys[k + lane]);
+                }
+            }
+#endif
+            for (; k < end; ++k) {
                 const float dx = xs[k] - px;
                 const float dy = ys[k] - py;
                 if (!(std::fabs(s * dx + c * dy) > h))
