@@ -777,7 +777,13 @@ void SvScheduler::testBand(CursorState &state, const Grid &grid, const Bar &bar,
         const float c = bar.c;
         const float *xs = grid.itemX.data();
         const float *ys = grid.itemY.data();
+        const int32_t *items = grid.items.data();
         grid.bandRanges(bar.px, bar.py, bar.s, bar.c, h, [&](int32_t first, int32_t end) {
+            // Locals, so that the calls of test do not make every pass reload them.
+            const float *const x = xs;
+            const float *const y = ys;
+            const int32_t *const item = items;
+            const float ph = h;
             int32_t k = first;
 #ifdef __SSE2__
             // Four at a time; the same single-precision operations as below.
@@ -785,26 +791,26 @@ void SvScheduler::testBand(CursorState &state, const Grid &grid, const Bar &bar,
             const __m128 vpy = _mm_set1_ps(py);
             const __m128 vs = _mm_set1_ps(s);
             const __m128 vc = _mm_set1_ps(c);
-            const __m128 vh = _mm_set1_ps(h);
+            const __m128 vh = _mm_set1_ps(ph);
             const __m128 sign = _mm_set1_ps(-0.0f);
             for (; k + 4 <= end; k += 4) {
-                const __m128 dx = _mm_sub_ps(_mm_loadu_ps(xs + k), vpx);
-                const __m128 dy = _mm_sub_ps(_mm_loadu_ps(ys + k), vpy);
+                const __m128 dx = _mm_sub_ps(_mm_loadu_ps(x + k), vpx);
+                const __m128 dy = _mm_sub_ps(_mm_loadu_ps(y + k), vpy);
                 const __m128 across = _mm_add_ps(_mm_mul_ps(vs, dx), _mm_mul_ps(vc, dy));
                 const int outside = _mm_movemask_ps(_mm_cmpgt_ps(_mm_andnot_ps(sign, across), vh));
                 if (outside == 0xF)
                     continue;
                 for (int lane = 0; lane < 4; ++lane) {
                     if (!(outside & (1 << lane)))
-                        test(grid.items[size_t(k + lane)], xs[k + lane], ys[k + lane]);
+                        test(item[k + lane], x[k + lane], y[k + lane]);
                 }
             }
 #endif
             for (; k < end; ++k) {
-                const float dx = xs[k] - px;
-                const float dy = ys[k] - py;
-                if (!(std::fabs(s * dx + c * dy) > h))
-                    test(grid.items[size_t(k)], xs[k], ys[k]);
+                const float dx = x[k] - px;
+                const float dy = y[k] - py;
+                if (!(std::fabs(s * dx + c * dy) > ph))
+                    test(item[k], x[k], y[k]);
             }
         });
         return;
