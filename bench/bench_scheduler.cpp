@@ -243,12 +243,24 @@ void BM_LargeSetUp(benchmark::State &state)
     }
 }
 
+// Steps of the 100,000-object score after its set-up, each timed by itself.
+void BM_LargeStep(benchmark::State &state)
+{
+    GeneratedHost host(SvBenchScore::generateScore(25000));
+    SvScheduler scheduler(&host);
+    scheduler.setOSCoutMode(true);
+    scheduler.prepare();
+    benchmark::DoNotOptimize(scheduler.runObjectWork(4.0f));
+    timeSteps(state, scheduler);
+}
+
 } // namespace
 
 BENCHMARK(BM_BenchScoreStep)->ArgNames({"circles"})->Arg(0)->Arg(1)->Iterations(500)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UncrossedTriggers)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeSetUp)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeStep)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_AddTriggersStopped)
     ->ArgNames({"triggers", "firstStep"})

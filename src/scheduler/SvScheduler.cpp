@@ -307,8 +307,7 @@ QList<QList<bool>> SvScheduler::denseSides() const
     QList<QList<bool>> sides;
     for (const CursorState &state : m_cursorStates) {
         QList<bool> row(m_nbTriggers, true);
-        for (int32_t k : state.ahead)
-            row[k] = false;
+        state.ahead.forEach([&](int32_t k) { row[k] = false; });
         sides.append(row);
     }
     return sides;
@@ -379,7 +378,7 @@ void SvScheduler::appendTriggerState()
     // Positions past the new count lose their state; new ones start behind.
     if (m_nbTriggers < before) {
         for (CursorState &state : m_cursorStates)
-            std::erase_if(state.ahead, [this](int32_t k) { return k >= m_nbTriggers; });
+            state.ahead.eraseIf([this](int32_t k) { return k >= m_nbTriggers; });
     }
     m_lockedFrom = std::min(m_lockedFrom, before);
     m_unlockTriggers = true;
@@ -502,8 +501,9 @@ void SvScheduler::run()
         int32_t timeStep = m_timeStep.load(relaxed);
         const bool autoStep = m_autoStep.load(relaxed);
         const int64_t rest = int64_t(timeStep) - (t1 - t0);
+        // Sleeping for rest milliseconds ends when the clock reads t1 + rest.
         if (rest > 0)
-            QThread::msleep(static_cast<unsigned long>(rest));
+            clock.sleepUntil(t1 + rest);
         else if (autoStep)
             timeStep = SvAutoStep::grown(timeStep);
         if (shrinkCounter == SvAutoStep::shrinkInterval) {

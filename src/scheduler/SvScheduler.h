@@ -2,6 +2,7 @@
 
 #include "SvCurveMessage.h"
 #include "SvEnv.h"
+#include "SvIntSet.h"
 #include "SvOscBuffer.h"
 #include "SvStepMessages.h"
 #include "SvTriggerMessage.h"
@@ -17,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class SvCurve;
@@ -180,6 +180,10 @@ private:
         // Every item in the cells that the band |b . (X - P)| <= h meets.
         template<typename Visit>
         void band(double px, double py, double bx, double by, double h, Visit &&visit) const;
+        // The same cells as band, as runs [first, end) of item indices.
+        template<typename VisitRange>
+        void bandRanges(double px, double py, double bx, double by, double h,
+                        VisitRange &&visitRange) const;
     };
     // Step caches of the snapshots' objects. The usable triggers (in the
     // score and active) are columns in snapshot order; a curve with a null
@@ -211,7 +215,7 @@ private:
         bool inside = false;
     };
     struct CursorState {
-        std::unordered_set<int32_t> ahead; // trigger positions recorded ahead
+        SvIntSet ahead; // trigger positions recorded ahead
         std::unordered_map<int32_t, CircleWalk> walks; // by curve position
         std::vector<int32_t> inside;                   // curves mid-walk
         // A bar that keeps its direction and width (a cursor on a line)

@@ -16,6 +16,10 @@
 #include <map>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -176,6 +180,17 @@ int32_t cellCoordinate(double v, double origin, double cell, int32_t count)
     return c >= double(count) ? count : int32_t(c);
 }
 
+// The same for a reciprocal of the cell: the band's margin covers the
+// rounding by which it can differ, and no floor is needed once v is known
+// not to lie below the origin.
+int32_t cellCoordinateBy(double v, double origin, double inverseCell, int32_t count)
+{
+    const double c = (v - origin) * inverseCell;
+    if (!(c >= 0.0))
+        return c < 0.0 ? -1 : count;
+    return c >= double(count) ? count : int32_t(c);
+}
+
 } // namespace
 
 template<typename Visit>
@@ -200,6 +215,16 @@ template<typename Visit>
 void SvScheduler::Grid::band(double px, double py, double bx, double by, double h,
                              Visit &&visit) const
 {
+    bandRanges(px, py, bx, by, h, [&](int32_t first, int32_t end) {
+        for (int32_t k = first; k < end; ++k)
+            visit(items[size_t(k)], itemX[size_t(k)], itemY[size_t(k)]);
+    });
+}
+
+template<typename VisitRange>
+void SvScheduler::Grid::bandRanges(double px, double py, double bx, double by, double h,
+                                   VisitRange &&visitRange) const
+{
     if (cols == 0)
         return;
     // Far beyond the rounding of the single-precision test, which grows
@@ -212,9 +237,7 @@ void SvScheduler::Grid::band(double px, double py, double bx, double by, double 
     const double along = byColumns ? by : bx; // the larger component
     const double other = byColumns ? bx : by;
     if (along == 0.0) {
-        box(-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-            visit);
+        visitRange(0, start.back());
         return;
     }
     const double p = byColumns ? px : py;   // the coordinate walked cell by cell
@@ -223,23 +246,33 @@ void SvScheduler::Grid::band(double px, double py, double bx, double by, double 
     const double qOrigin = byColumns ? y0 : x0;
     const int32_t count = byColumns ? cols : rows;
     const int32_t qCount = byColumns ? rows : cols;
+    // other (w - p) + along (v - q) = t, |t| <= half: v = q + (t - other (w - p)) / along,
+    // over a line of cells w in [lo, lo + cell]. The margin dwarfs the
+    // rounding of the reciprocal.
+    const double inverse = 1.0 / along;
+    const double spread = std::fabs(half * inverse);
+    const double slope = -other * inverse;
+    const double inverseCell = 1.0 / cell;
     for (int32_t a = 0; a < count; ++a) {
         const double lo = origin + double(a) * cell;
-        const double hi = lo + cell;
-        // other (w - p) + along (v - q) = t, |t| <= half: v = q + (t - other (w - p)) / along.
-        const double v1 = (-half - other * (lo - p)) / along;
-        const double v2 = (half - other * (lo - p)) / along;
-        const double v3 = (-half - other * (hi - p)) / along;
-        const double v4 = (half - other * (hi - p)) / along;
-        const double vmin = q + std::min({v1, v2, v3, v4});
-        const double vmax = q + std::max({v1, v2, v3, v4});
-        const int32_t b0 = std::max(cellCoordinate(vmin, qOrigin, cell, qCount), 0);
-        const int32_t b1 = std::min(cellCoordinate(vmax, qOrigin, cell, qCount), qCount - 1);
+        const double vlo = q + slope * (lo - p);
+        const double vhi = vlo + slope * cell;
+        const double vmin = std::min(vlo, vhi) - spread;
+        const double vmax = std::max(vlo, vhi) + spread;
+        const int32_t b0 = std::max(cellCoordinateBy(vmin, qOrigin, inverseCell, qCount), 0);
+        const int32_t b1 =
+            std::min(cellCoordinateBy(vmax, qOrigin, inverseCell, qCount), qCount - 1);
+        if (b0 > b1)
+            continue;
+        if (!byColumns) {
+            // A row of cells is one run of items.
+            const size_t row = size_t(a) * size_t(cols);
+            visitRange(start[row + size_t(b0)], start[row + size_t(b1) + 1]);
+            continue;
+        }
         for (int32_t b = b0; b <= b1; ++b) {
-            const size_t index = byColumns ? size_t(b) * size_t(cols) + size_t(a)
-                                           : size_t(a) * size_t(cols) + size_t(b);
-            for (int32_t k = start[index]; k < start[index + 1]; ++k)
-                visit(items[size_t(k)], itemX[size_t(k)], itemY[size_t(k)]);
+            const size_t index = size_t(b) * size_t(cols) + size_t(a);
+            visitRange(start[index], start[index + 1]);
         }
     }
 }
@@ -673,8 +706,7 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
         const int32_t k = work.position[size_t(column)];
         const float along = bar.s * dy - bar.c * dx;
         const bool now = along > 0.0f;
-        const auto ahead = state.ahead.find(k);
-        const bool before = ahead == state.ahead.end();
+        const bool before = !state.ahead.contains(k);
         if (now == before)
             return;
         if (!triggerLocked(k) && distance(dx, dy) <= h) {
@@ -684,7 +716,7 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
                                      trigger->value()}});
         }
         if (now)
-            state.ahead.erase(ahead);
+            state.ahead.erase(k);
         else
             state.ahead.insert(k);
     };
@@ -736,7 +768,51 @@ void SvScheduler::testBand(CursorState &state, const Grid &grid, const Bar &bar,
         state.stripC = bar.c;
         state.stripHalfWidth = h;
         state.stripEpoch = 0;
-        grid.band(bar.px, bar.py, bar.s, bar.c, h, test);
+        // Most items of the cells lie outside the band: the same distance
+        // across as the test's, in a tight loop, passes on only those the
+        // test would not drop at once.
+        const float px = bar.px;
+        const float py = bar.py;
+        const float s = bar.s;
+        const float c = bar.c;
+        const float *xs = grid.itemX.data();
+        const float *ys = grid.itemY.data();
+        const int32_t *items = grid.items.data();
+        grid.bandRanges(bar.px, bar.py, bar.s, bar.c, h, [&](int32_t first, int32_t end) {
+            // Locals, so that the calls of test do not make every pass reload them.
+            const float *const x = xs;
+            const float *const y = ys;
+            const int32_t *const item = items;
+            const float ph = h;
+            int32_t k = first;
+#ifdef __SSE2__
+            // Four at a time; the same single-precision operations as below.
+            const __m128 vpx = _mm_set1_ps(px);
+            const __m128 vpy = _mm_set1_ps(py);
+            const __m128 vs = _mm_set1_ps(s);
+            const __m128 vc = _mm_set1_ps(c);
+            const __m128 vh = _mm_set1_ps(ph);
+            const __m128 sign = _mm_set1_ps(-0.0f);
+            for (; k + 4 <= end; k += 4) {
+                const __m128 dx = _mm_sub_ps(_mm_loadu_ps(x + k), vpx);
+                const __m128 dy = _mm_sub_ps(_mm_loadu_ps(y + k), vpy);
+                const __m128 across = _mm_add_ps(_mm_mul_ps(vs, dx), _mm_mul_ps(vc, dy));
+                const int outside = _mm_movemask_ps(_mm_cmpgt_ps(_mm_andnot_ps(sign, across), vh));
+                if (outside == 0xF)
+                    continue;
+                for (int lane = 0; lane < 4; ++lane) {
+                    if (!(outside & (1 << lane)))
+                        test(item[k + lane], x[k + lane], y[k + lane]);
+                }
+            }
+#endif
+            for (; k < end; ++k) {
+                const float dx = x[k] - px;
+                const float dy = y[k] - py;
+                if (!(std::fabs(s * dx + c * dy) > ph))
+                    test(item[k], x[k], y[k]);
+            }
+        });
         return;
     }
     // The same bar a second time: keep the columns whose distance across

@@ -83,10 +83,18 @@ public:
         return m_now;
     }
 
+    // A sleep moves the clock on to its deadline, as the real one does.
+    void sleepUntil(int64_t reading) override
+    {
+        sleeps.append({m_now, reading});
+        m_now = std::max(m_now, reading);
+    }
+
     int readings() const { return m_readings; }
 
     int64_t first = 0;
     int64_t last = 0;
+    QList<std::pair<int64_t, int64_t>> sleeps; // the reading before, the deadline
 
 private:
     SvScheduler &m_scheduler;
@@ -98,10 +106,10 @@ private:
 
 // A run that never sleeps (manual step of 0), timed by a scripted clock.
 struct ClockRig {
-    ClockRig(QList<int> advances, int stopAtReading)
+    ClockRig(QList<int> advances, int stopAtReading, int32_t schedulerStep = 0)
     {
         SvEnv env = host.score()->env();
-        env.schedulerStep = 0;
+        env.schedulerStep = schedulerStep;
         host.score()->setEnv(env);
         scheduler = std::make_unique<SvScheduler>(&host);
         auto owned = std::make_unique<ScriptedClock>(*scheduler, std::move(advances), stopAtReading);
@@ -135,6 +143,8 @@ private slots:
     void playbackTimeFollowsTheClock();
     void stepsAddUpToTheClock_data();
     void stepsAddUpToTheClock();
+    void sleepEndsAtTheStepsPlannedEnd_data();
+    void sleepEndsAtTheStepsPlannedEnd();
     void notPlayingShowsTheRunsWrites();
     void timeKeepsAdvancingOnLongRuns();
     void twoRunsContinue();
@@ -339,6 +349,30 @@ void tst_SvSchedulerThread::stepsAddUpToTheClock()
     const int64_t total = rig.clock->last - rig.clock->first;
     QVERIFY(total > 0);
     QCOMPARE(qRound64(double(rig.scheduler->time()) * 1000.0), total);
+}
+
+void tst_SvSchedulerThread::sleepEndsAtTheStepsPlannedEnd_data()
+{
+    QTest::addColumn<int>("work");
+    QTest::addColumn<int>("sleeps");
+    QTest::newRow("work of 1 ms") << 1 << 20;
+    QTest::newRow("work of 3 ms") << 3 << 20;
+    QTest::newRow("work of a whole step") << 4 << 0;
+}
+
+// Manual steps of 4 ms: the rest of a step is slept to the clock reading at
+// which it ends, t1 + rest, and a step with no rest does not sleep.
+void tst_SvSchedulerThread::sleepEndsAtTheStepsPlannedEnd()
+{
+    QFETCH(int, work);
+    QFETCH(int, sleeps);
+
+    ClockRig rig({work}, 2 * 20 + 1, 4);
+    QVERIFY(rig.scheduler->startPlaying());
+    QVERIFY(waitForEnd(*rig.scheduler));
+    QCOMPARE(rig.clock->sleeps.size(), sleeps);
+    for (const auto &[before, deadline] : rig.clock->sleeps)
+        QCOMPARE(deadline - before, int64_t(4 - work));
 }
 
 // A caller that sees "not playing" sees everything the run wrote before, here
