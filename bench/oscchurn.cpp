@@ -7,6 +7,7 @@
 // resident set size before and after each series and the cycles per second.
 // Run under xvfb-run; it enters a private network namespace by itself.
 
+#include "SvBenchFloodView.h"
 #include "SvQuietViewHost.h"
 #include "SvLoopbackNamespace.h"
 
@@ -172,17 +173,7 @@ int main(int argc, char **argv)
     score.addCursor(start, 0, 0, line, 0, 0, QStringLiteral("k"), white, true, SingleMode, 1.0f,
                     0.0f, 90.0f);
     score.updateNextIDs();
-    SvEnv env = score.env();
-    env.inPort = 0;
-    env.oscOutMode = true;
-    score.setEnv(env);
-    view.scheduler()->setOSCoutMode(true);
-    view.loadStatsAndBounds();
-    view.resetPlayback();
-    view.resize(795, 504);
-    view.show();
-    view.startRefreshTimer();
-    view.setOSCinListening(true);
+    showFloodedView(view);
     Sender sender(view.oscInPort());
 
     print("curves", churn(view, sender, cycles, true));

@@ -17,6 +17,7 @@
 // among idle,budget,unlimited. Run under xvfb-run; it enters a private
 // network namespace by itself.
 
+#include "SvBenchFloodView.h"
 #include "SvBenchScore.h"
 #include "SvQuietViewHost.h"
 #include "SvLoopbackNamespace.h"
@@ -327,17 +328,7 @@ int main(int argc, char **argv)
         fill(*owned->score());
     }
     SvGLScore &view = *owned;
-    SvEnv env = view.score()->env();
-    env.inPort = 0;
-    env.oscOutMode = true;
-    view.score()->setEnv(env);
-    view.scheduler()->setOSCoutMode(true);
-    view.loadStatsAndBounds();
-    view.resetPlayback();
-    view.resize(795, 504);
-    view.show();
-    view.startRefreshTimer();
-    view.setOSCinListening(true);
+    showFloodedView(view);
     const QList<QUdpSocket *> sockets = view.findChildren<QUdpSocket *>();
     std::printf("receive buffer obtained: %d bytes; rate %d/s; %g s per run; %s score; %s commands\n",
                 sockets.isEmpty() ? 0
