@@ -19,5 +19,5 @@ a=\$(awk \"{print \\\$14+\\\$15}\" /proc/\$pid/stat)
 sleep $2
 b=\$(awk \"{print \\\$14+\\\$15}\" /proc/\$pid/stat)
 kill \$pid
-echo \"idle CPU: \$(echo \"(\$b-\$a)*100/(\$tick*$2)\" | bc -l | cut -c1-5) % of a core over $2 s\"
+awk -v a=\$a -v b=\$b -v t=\$tick -v s=$2 \"BEGIN { printf \\\"idle CPU: %.2f %% of a core over %s s\\n\\\", (b - a) * 100 / (t * s), s }\"
 "' "$sorvan" "$score" "$seconds"

@@ -583,9 +583,9 @@ void SvGLScore::processUDPMessage()
 {
     // A bounded share per call: Qt emits readyRead again while datagrams
     // remain, so a flood drains in order with painting and input served in
-    // between. While frames or other work take longer than
-    // the budget, a call may take as long as they took since the last call
-    // ended: the input keeps half of the thread and does not fall behind.
+    // between. While frames or other work take longer than the budget, a
+    // call may take as long as they took since the last call ended: the
+    // input keeps half of the thread and does not fall behind.
     const int64_t others = m_oscInIdle.isValid() ? m_oscInIdle.elapsed() : 0;
     const int64_t budget =
         m_oscInBudgetMs == 0 ? 0 : std::max<int64_t>(m_oscInBudgetMs, std::min(others, oscInLongestShareMs));

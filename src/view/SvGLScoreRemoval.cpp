@@ -129,7 +129,7 @@ void SvGLScore::removeGroupObjects(const QList<SvObject *> &objects)
 
 void SvGLScore::removeSelected()
 {
+    // removeObject lets go of the selection itself when it removes it.
     removeObject(m_ix.selected);
     m_ix.selected = nullptr;
-    freeRemovedObjects();
 }

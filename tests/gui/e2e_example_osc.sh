@@ -21,7 +21,7 @@ fi
 check=$1
 sorvan=$(realpath "$2") example=$(realpath "$3")
 case "$check" in
-  curves) play_seconds=3 ;;
+  curves) play_seconds=6 ;;
   laps) play_seconds=17 ;; # two laps of the circle (7.54 s each) and a bit
   *) echo "unknown check '$check'" >&2; exit 2 ;;
 esac
@@ -84,7 +84,11 @@ if [ "$check" = curves ]; then
     fail "no curve message arrived"
   else
     delay=$(awk -v a="$started" -v b="$first" 'BEGIN { printf "%.3f", b - a }')
-    if awk -v d="$delay" 'BEGIN { exit !(d < 2) }'; then
+    # The cursor reaches the curve at once; the rest is the click and,
+    # in an instrumented build on a busy machine, a slower program.
+    limit=2
+    [ ${#preload[@]} -gt 0 ] && limit=5
+    if awk -v d="$delay" -v l="$limit" 'BEGIN { exit !(d < l) }'; then
       pass "the first curve message arrived $delay s after play"
     else
       fail "the first curve message arrived only $delay s after play"

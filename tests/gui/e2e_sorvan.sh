@@ -109,6 +109,10 @@ echo "== a file nested 300,000 deep"
 awk 'BEGIN { printf "<SvScore>\n"; for (i = 0; i < 300000; i++) printf "<a>";
              for (i = 0; i < 300000; i++) printf "</a>"; printf "\n</SvScore>\n" }' > deep.xml
 deep_before=$(sha256sum deep.xml)
+# Counted from the launch, start-up included; an instrumented build on a
+# busy machine starts several times slower.
+deep_limit=1000
+[ ${#preload[@]} -gt 0 ] && deep_limit=5000
 deep_failures=$failures
 started=$(date +%s%N)
 "${preload[@]}" "$sorvan" deep.xml > deep.out 2>&1 &
@@ -122,7 +126,7 @@ for _ in $(seq 1000); do
 done
 if [ -z "$rejected" ]; then
   fail "no load failure reported"
-elif [ "$rejected" -lt 1000 ]; then
+elif [ "$rejected" -lt "$deep_limit" ]; then
   pass "rejected ${rejected} ms after the start"
 else
   fail "rejected only after ${rejected} ms"

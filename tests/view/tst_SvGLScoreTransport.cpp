@@ -238,7 +238,8 @@ void tst_SvGLScoreTransport::refreshOnlyOnChange()
     v.stopPlayback();
     QTRY_VERIFY(!v.scheduler()->isRunning());
     QVERIFY(tick());
-    QVERIFY(tick() || !tick());
+    // The run's last positions may still be drawn by a second one.
+    tick();
     QVERIFY(!tick());
 }
 
