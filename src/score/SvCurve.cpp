@@ -145,7 +145,10 @@ float SvCurve::valueAt(float x) const
 
 void SvCurve::setDrawType(int32_t drawType)
 {
-    changed();
+    // Lines set again change nothing (a new curve over OSC is set to them at
+    // once); a spline is built anew and counts.
+    if (drawType != m_drawType || drawType == SplinesDraw)
+        changed();
     m_drawType = drawType;
     if (drawType == SplinesDraw)
         rebuildSpline();

@@ -44,10 +44,24 @@ public:
     void setName(const QString &name) { m_name = name; changed(); }
 
     bool isSelected() const { return m_selected; }
-    void setSelected(bool selected) { m_selected = selected; changed(); }
+    // Hover picking sets both on every object at each mouse move: only a real
+    // change counts, or playback would rebuild its caches as the mouse moves.
+    void setSelected(bool selected)
+    {
+        if (selected != m_selected) {
+            m_selected = selected;
+            changed();
+        }
+    }
 
     bool isHighlighted() const { return m_highlighted; }
-    void setHighlighted(bool highlighted) { m_highlighted = highlighted; changed(); }
+    void setHighlighted(bool highlighted)
+    {
+        if (highlighted != m_highlighted) {
+            m_highlighted = highlighted;
+            changed();
+        }
+    }
 
     bool isActive() const { return m_active; }
     void setActive(bool active) { m_active = active; changed(); }

@@ -24,6 +24,8 @@ void tst_SvIntSet::agreesWithOrderedSet_data()
     QTest::newRow("few keys") << 40 << 20000;
     QTest::newRow("many keys, growth") << 5000 << 60000;
     QTest::newRow("large keys") << 2147483647 << 20000;
+    // Keys near the int32 limit, few enough to be hit again.
+    QTest::newRow("large keys, reused") << -64 << 20000;
 }
 
 // Random insertions, removals and lookups give the same answers as std::set.
@@ -42,7 +44,8 @@ void tst_SvIntSet::agreesWithOrderedSet()
         return random;
     };
     for (int op = 0; op < operations; ++op) {
-        const int32_t key = int32_t(next() % uint32_t(keys));
+        const int32_t key = keys > 0 ? int32_t(next() % uint32_t(keys))
+                                     : INT32_MAX - int32_t(next() % uint32_t(-keys));
         switch (next() % 3) {
         case 0:
             set.insert(key);

@@ -65,6 +65,7 @@ private slots:
     void changes();
     void objectInNoScore();
     void additionsCountNewIDsOnly();
+    void linesSetAgainIsNoChange();
 };
 
 void tst_SvScoreRevision::changes_data()
@@ -125,6 +126,13 @@ void tst_SvScoreRevision::changes_data()
     row("file name", true, [](SvScore &s, Objects &) { s.setFileName(QStringLiteral("/tmp/x.xml")); });
 
     // What drawing, zooming and playback do on every frame or step.
+    // Hover picking clears both on every object at each mouse move.
+    row("selected and highlighted set as they are", false, [](SvScore &, Objects &o) {
+        o.trigger->setSelected(false);
+        o.trigger->setHighlighted(false);
+    });
+    row("spline draw type set again", true,
+        [](SvScore &, Objects &o) { o.curve->setDrawType(SplinesDraw); });
     row("updateBounds of every kind", false, [](SvScore &, Objects &o) {
         o.trigger->updateBounds(o.trigger->position(), 0.5f);
         o.curve->updateBounds(o.curve->position(), 0.5f);
@@ -196,6 +204,22 @@ void tst_SvScoreRevision::additionsCountNewIDsOnly()
     objects.trigger->setValue(4);
     QVERIFY(score.revision() != revision);
     QCOMPARE(score.additions(), additions);
+}
+
+// A curve made over OSC is set to lines at once: that must not look like an
+// edit to playback, whose caches would be built again for nothing.
+void tst_SvScoreRevision::linesSetAgainIsNoChange()
+{
+    SvScore score(QStringLiteral("s"), 0, 100, 50);
+    const QVector<SvPoint> points{pt(0, 0), pt(4, 4)};
+    SvCurve *curve = score.addCurve(pt(1, 1), 0, 0, 0, 0, QStringLiteral("curve"), white, white,
+                                    points, 2, 0.0f, 4.0f, 1.0f, 0.0f, 20,
+                                    QStringLiteral("127.0.0.1"), 9);
+    const uint64_t before = score.revision();
+    curve->setDrawType(LinesDraw);
+    QCOMPARE(score.revision(), before);
+    curve->setDrawType(SplinesDraw);
+    QVERIFY(score.revision() != before);
 }
 
 QTEST_APPLESS_MAIN(tst_SvScoreRevision)
