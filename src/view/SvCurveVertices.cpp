@@ -1,6 +1,7 @@
 #include "SvCurveVertices.h"
 
 #include "SvCurve.h"
+#include "SvDigest.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,18 +9,6 @@
 #include <utility>
 
 namespace {
-
-struct Hash {
-    uint64_t h = 1469598103934665603ull;
-    void add(uint64_t v)
-    {
-        for (int i = 0; i < 8; ++i) {
-            h ^= (v >> (8 * i)) & 0xffu;
-            h *= 1099511628211ull;
-        }
-    }
-    void add(float f) { add(static_cast<uint64_t>(std::bit_cast<uint32_t>(f))); }
-};
 
 double toSegment(const SvVertex &p, const SvVertex &a, const SvVertex &b)
 {
@@ -84,7 +73,7 @@ void SvCurveVertices::bandFor(double pixelsPerUnit, double maxPixels, int &band,
 
 uint64_t SvCurveVertices::keyOf(const SvCurve &curve)
 {
-    Hash h;
+    SvDigest h;
     h.add(static_cast<uint64_t>(curve.drawType()));
     if (curve.drawType() == SplinesDraw) {
         // A spline never changes once built; a rebuilt one is a new object,

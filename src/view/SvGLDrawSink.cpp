@@ -127,15 +127,6 @@ void SvGLDrawSink::end()
         m_gl->glEnd();
 }
 
-void SvGLDrawSink::primitive(SvPrimitive primitive, const SvVertex *vertices, size_t count)
-{
-    // Immediate mode like the rest, so the driver keeps it in one batch.
-    begin(primitive);
-    for (size_t i = 0; i < count; ++i)
-        vertex(vertices[i].x, vertices[i].y, vertices[i].z);
-    end();
-}
-
 void SvGLDrawSink::pushMatrix()
 {
     m_stack.push_back(m_stack.back());

@@ -1,5 +1,6 @@
 #include "SvGLScore.h"
 
+#include "SvDigest.h"
 #include "SvDrawSink.h"
 #include "SvGLDrawSink.h"
 #include "SvTextLayer.h"
@@ -302,14 +303,8 @@ SvRgba colorToGL(const SvColor &color)
 
 uint64_t SvGLScore::viewStateDigest() const
 {
-    uint64_t h = 1469598103934665603ull;
-    auto add = [&](const void *data, size_t size) {
-        const auto *b = static_cast<const unsigned char *>(data);
-        for (size_t i = 0; i < size; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    };
+    SvDigest digest;
+    auto add = [&](const void *data, size_t size) { digest.addBytes(data, size); };
     auto value = [&](auto v) { add(&v, sizeof v); };
     auto point = [&](const SvPoint &p) {
         value(p.x);
@@ -364,7 +359,7 @@ uint64_t SvGLScore::viewStateDigest() const
     color(m_selectionColor);
     color(m_curveRectColor);
     color(m_inactiveColor);
-    return h;
+    return digest.h;
 }
 
 SvColor SvGLScore::objectColor(const SvObject &object) const

@@ -39,7 +39,6 @@ void SvGLScore::removeObject(SvObject *object)
     stopForStructuralChange();
     if (!takeOut(*object))
         return;
-    m_scheduler->dropCaches();
     if (m_nbCursors > 0)
         m_scheduler->reinit();
     freeRemovedObjects();
@@ -120,8 +119,6 @@ void SvGLScore::removeGroupObjects(const QList<SvObject *> &objects)
         }
         removed = takeOut(*object) || removed;
     }
-    if (removed)
-        m_scheduler->dropCaches();
     if (removed && m_nbCursors > 0)
         m_scheduler->reinit();
     freeRemovedObjects();

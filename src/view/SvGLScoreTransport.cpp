@@ -26,7 +26,10 @@ void SvGLScore::togglePlayback()
         stopPlayback();
     } else {
         freeRemovedObjects();
-        m_scheduler->startPlaying();
+        // A run may end before the next tick sees it playing; its last
+        // positions still need a frame.
+        if (m_scheduler->startPlaying())
+            m_playedLastTick = true;
     }
     m_mainWindow->updatePlayButton();
 }

@@ -241,6 +241,12 @@ void tst_SvGLScoreTransport::refreshOnlyOnChange()
     // The run's last positions may still be drawn by a second one.
     tick();
     QVERIFY(!tick());
+
+    // A run that ends before any tick sees it playing still gets its frame.
+    v.togglePlayback();
+    v.stopPlayback();
+    QTRY_VERIFY(!v.scheduler()->isRunning());
+    QVERIFY(tick());
 }
 
 void tst_SvGLScoreTransport::refreshTimerPeriod_data()
