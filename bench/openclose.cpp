@@ -1,4 +1,4 @@
-// openclose [--cycles N] [--triggers N]
+// openclose [--cycles N] [--triggers N] [--trim]
 //
 // Resident size of the program across open/close cycles of one large score,
 // run by hand on a display with GL (xvfb-run -a bench/openclose), inside a
@@ -7,7 +7,9 @@
 // (8 by default) opens it in a tab of a shown main window over real GL views,
 // lets it draw, and closes it with "Don't Save"; after each close it prints
 // the resident size, and at the end the growth from the first close to the
-// last.
+// last. --trim also hands the allocator's free pages back to the system
+// after each close (malloc_trim) and prints the size after that: what the
+// closed view really still holds.
 
 #include "SvBenchScore.h"
 #include "SvGLViews.h"
@@ -24,6 +26,7 @@
 #include <QtTest/QTest>
 
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +78,7 @@ int main(int argc, char **argv)
     int cycles = 8;
     int triggers = 100000;
     const QStringList args = QCoreApplication::arguments();
+    const bool trim = args.contains(QLatin1String("--trim"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--cycles"))
             cycles = args.at(i + 1).toInt();
@@ -126,8 +130,13 @@ int main(int argc, char **argv)
         last = residentMB();
         if (i == 1)
             first = last;
-        std::printf("cycle %d: rss open %.1f MB, after close %.1f MB (%lld ms)\n", i, open, last,
+        std::printf("cycle %d: rss open %.1f MB, after close %.1f MB (%lld ms)", i, open, last,
                     static_cast<long long>(timer.elapsed()));
+        if (trim) {
+            malloc_trim(0);
+            std::printf(", trimmed %.1f MB", residentMB());
+        }
+        std::printf("\n");
     }
     std::printf("growth after close, cycle 1 to %d: %.1f MB\n", cycles, last - first);
     std::fflush(stdout);
