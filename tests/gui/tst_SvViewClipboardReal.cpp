@@ -1,5 +1,7 @@
 #include "SvClipFixture.h"
 #include "SvControlCenter.h"
+#include "SvObjectEditor.h"
+#include "SvTime.h"
 #include "SvGLScore.h"
 #include "SvGLViews.h"
 #include "SvRecordingSink.h"
@@ -305,7 +307,8 @@ QByteArray tst_SvViewClipboardReal::pasteIntoOther(int kind, int32_t ID, bool cu
     // Its tool windows, a playing thread and a removed object go with it.
     source->openControl();
     source->openEditor();
-    const QPointer<QWidget> control = source->controlCenter();
+    const QList<QPointer<QWidget>> tools = {source->controlCenter(), source->objectEditor(),
+                                            source->speedEditor()};
     const QPointer<SvGLScore> alive = source;
     QAction action;
     action.setData(ID);
@@ -330,8 +333,11 @@ QByteArray tst_SvViewClipboardReal::pasteIntoOther(int kind, int32_t ID, bool cu
     if (closeSource) {
         prompts.press(QStringLiteral("Don't Save"));
         window.closeScore();
-        if (window.openCount() != 1 || alive || control)
+        if (window.openCount() != 1 || alive)
             return {};
+        for (const QPointer<QWidget> &tool : tools)
+            if (tool)
+                return {};
     } else {
         window.tabWidget()->setCurrentIndex(0);
     }
