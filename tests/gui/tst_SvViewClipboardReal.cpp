@@ -12,6 +12,7 @@
 #include "SvViewEvents.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -304,11 +305,18 @@ QByteArray tst_SvViewClipboardReal::pasteIntoOther(int kind, int32_t ID, bool cu
     window.addScore(QStringLiteral("other"), true);
     window.addScore(file, false);
     auto *source = static_cast<SvGLScore *>(window.views().at(window.current()));
-    // Its tool windows, a playing thread and a removed object go with it.
+    // Its tool windows, shown command dialogs, a playing thread and a
+    // removed object go with it.
     source->openControl();
     source->openEditor();
-    const QList<QPointer<QWidget>> tools = {source->controlCenter(), source->objectEditor(),
-                                            source->speedEditor()};
+    source->changeGridStep();
+    source->changePlaybackTime();
+    QList<QPointer<QWidget>> tools = {source->controlCenter(), source->objectEditor(),
+                                      source->speedEditor()};
+    for (QDialog *dialog : source->findChildren<QDialog *>())
+        tools.append(dialog);
+    if (tools.size() < 6)
+        return {};
     const QPointer<SvGLScore> alive = source;
     QAction action;
     action.setData(ID);
