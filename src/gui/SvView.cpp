@@ -1,5 +1,6 @@
 #include "SvView.h"
 
+#include "SvObject.h"
 #include "SvPrompts.h"
 #include "SvScheduler.h"
 #include "SvScoreViewApi.h"
@@ -56,15 +57,11 @@ SvView::~SvView()
     // The views go while this window is still whole: a view being destroyed
     // may still call its host, and no tab switch may run meanwhile.
     tabs->disconnect(this);
-    const QList<SvScoreViewApi *> closed = closedViews;
     scoreViews.clear();
-    closedViews.clear();
     scoreCount = 0;
     noScoreOpen = true;
     delete tabs;
     tabs = nullptr;
-    for (SvScoreViewApi *view : closed)
-        delete view->widget();
 }
 
 QAction *SvView::addCommand(QMenu *menu, const QString &text, void (SvView::*slot)(),
@@ -380,7 +377,5 @@ void SvView::setCurrentTabText(const QString &text)
 void SvView::stopAllSchedulers()
 {
     for (SvScoreViewApi *view : std::as_const(scoreViews))
-        view->scheduler()->stopAndWait();
-    for (SvScoreViewApi *view : std::as_const(closedViews))
         view->scheduler()->stopAndWait();
 }

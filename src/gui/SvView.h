@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -42,8 +43,9 @@ using SvViewFactory = std::function<SvScoreViewApi *(SvViewHost *mainWindow, con
 // Every command acts on the view at currentIndex and does nothing while
 // noScoreOpen is set. GUI thread only.
 //
-// Views live as long as the window: a closed view is stopped, hidden and kept
-// in closedViews (the clipboard may still point into its score).
+// A closed view is destroyed with its score, its tool windows and its
+// playback thread as soon as its tab is gone; the clipboard first takes a
+// copy of what paste reads from that score.
 class SvView : public QMainWindow, public SvViewHost
 {
     Q_OBJECT
@@ -71,7 +73,7 @@ public:
     void setStepLabel(int milliseconds);
     void setInfoLabel(const QString &text);
 
-    // Stops and waits for every scheduler, closed views' included.
+    // Stops and waits for every open view's scheduler.
     void stopAllSchedulers();
 
     // Built once by the constructor, rewired between quitting and closing.
@@ -85,7 +87,6 @@ public:
     static QDialog *buildAboutDialog(QWidget *parent);
 
     QList<SvScoreViewApi *> views() const { return scoreViews; }
-    QList<SvScoreViewApi *> closed() const { return closedViews; }
     SvTabs *tabWidget() const { return tabs; }
     int openCount() const { return scoreCount; }
     int current() const { return currentIndex; }
@@ -215,6 +216,12 @@ private:
     void showPlayIcon(bool playing);
     // Empties the clipboard once the score its objects came from is gone.
     void forgetDeadClip();
+    // Before score goes: the clipboard's objects in it are replaced by copies
+    // of what paste reads, and nothing of it is referred to any more.
+    void detachClipFrom(const SvScore *score);
+    bool isClipCopy(const SvObject *object) const;
+    // Frees the copies the clipboard no longer names.
+    void dropUnusedCopies();
     void copyTrajectCursors(SvScore *score);
     void pasteCurve(SvScoreViewApi *view, SvPoint position, int32_t customID, const QString &name);
     void pasteTraject(SvScoreViewApi *view, SvPoint position, int32_t customID,
@@ -245,7 +252,6 @@ private:
     QAction *antialiasingAction = nullptr;
     // Parallel to the tab pages: same count (scoreCount), same order.
     QList<SvScoreViewApi *> scoreViews;
-    QList<SvScoreViewApi *> closedViews;
     QSlider *speedSlider = nullptr;
     std::unique_ptr<QDialog> newScoreDialog;
     int timeMinutes = 0;
@@ -300,7 +306,8 @@ private:
     // Internal clipboard, shared by all tabs. It points into clipScore (the
     // cursors into cursorsScore); those scores keep a removed object alive
     // while the clipboard refers to it (clipboardRefersTo) and free it with
-    // themselves.
+    // themselves. Once the view of such a score is closed it points into
+    // clipCopies instead, which belong to no score.
     SvObject *clipObject = nullptr;
     SvObject *previousClipObject = nullptr;
     QList<SvCursor *> clipCursors;
@@ -308,6 +315,7 @@ private:
     int32_t pasteCounter = 1;
     QPointer<SvScore> clipScore;
     QPointer<SvScore> cursorsScore;
+    std::vector<std::unique_ptr<SvObject>> clipCopies;
 
     // Score settings: the open dialog (deleted on close) and the colours
     // picked in it.

@@ -33,17 +33,144 @@ void addRow(SvScoreViewApi *view, int kind, int32_t ID)
         rows->addOrRemoveObjectRow(kind, true, ID);
 }
 
+// Copies of what paste reads, in no score: fields, geometry and, for a
+// cursor, its run on the copied trajectory. Curves, trajectories, triggers.
+std::unique_ptr<SvObject> detachedCopy(const SvObject &object)
+{
+    switch (object.type()) {
+    case CurveObject: {
+        const auto &c = static_cast<const SvCurve &>(object);
+        auto copy = std::make_unique<SvCurve>(
+            c.id(), c.customID(), c.groupID(), c.layer(), c.name(), c.isActive(), c.position(),
+            c.color(), c.points(), c.nbPoints(), c.color2(), c.isTransparent(), c.texturePath(),
+            c.shape(), c.realMin(), c.realMax(), c.scale(), c.angle(), c.spatialPeriod(), c.host(),
+            c.port());
+        copy->setDrawType(c.drawType());
+        return copy;
+    }
+    case TrajectObject: {
+        const auto &t = static_cast<const SvTraject &>(object);
+        auto copy = std::make_unique<SvTraject>(t.id(), t.customID(), t.groupID(), t.layer(),
+                                                t.name(), t.isActive(), t.position(), t.color(),
+                                                t.shapeType(), t.nbCursors(), t.cursorIDs());
+        copy->setCircle(t.circle());
+        copy->setOrientation(t.orientation());
+        copy->setLine(t.start(), t.end());
+        return copy;
+    }
+    case TriggerObject: {
+        const auto &t = static_cast<const SvTrigger &>(object);
+        return std::make_unique<SvTrigger>(t.id(), t.customID(), t.groupID(), t.layer(), t.name(),
+                                           t.isActive(), t.position(), t.color(), t.host(),
+                                           t.port(), t.value());
+    }
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<SvCursor> detachedCursor(const SvCursor &c, SvTraject *parent)
+{
+    auto copy = std::make_unique<SvCursor>(
+        c.id(), c.customID(), c.groupID(), c.layer(), parent, c.name(), c.isActive(),
+        c.position(), c.color(), c.isPlayFinished(), c.isForward(), c.mode(),
+        c.speedStates().data(), c.widthStates().data(), c.nbSpeedStates(), c.nbWidthStates(),
+        c.width(), c.initOffset(), c.finalOffset());
+    // The constructor clamps; the copy keeps the values as they are.
+    copy->setInitOffset(c.initOffset());
+    copy->setFinalOffset(c.finalOffset());
+    copy->setSpeedFactor(c.speedFactor());
+    copy->setOffset(c.offset());
+    return copy;
+}
+
 } // namespace
 
 void SvView::forgetDeadClip()
 {
-    if (!cursorsScore)
+    if (!cursorsScore && !(!clipCursors.isEmpty() && isClipCopy(clipCursors.first())))
         clipCursors.clear();
-    if (clipScore)
+    if (clipScore || isClipCopy(clipObject))
         return;
     clipObject = nullptr;
     previousClipObject = nullptr;
     clipCursors.clear();
+}
+
+bool SvView::isClipCopy(const SvObject *object) const
+{
+    return object && std::any_of(clipCopies.begin(), clipCopies.end(),
+                                 [object](const auto &copy) { return copy.get() == object; });
+}
+
+void SvView::detachClipFrom(const SvScore *score)
+{
+    if (!score)
+        return;
+    if (clipObject && clipScore.data() == score) {
+        SvObject *source = clipObject;
+        SvObject *copied = nullptr;
+        if (source->type() == CursorObject) {
+            // A lone cursor pastes nothing, but it needs a parent to exist.
+            const auto *cursor = static_cast<const SvCursor *>(source);
+            std::unique_ptr<SvObject> parent = detachedCopy(*cursor->parentTraject());
+            std::unique_ptr<SvCursor> copy =
+                detachedCursor(*cursor, static_cast<SvTraject *>(parent.get()));
+            copied = copy.get();
+            clipCopies.push_back(std::move(parent));
+            clipCopies.push_back(std::move(copy));
+        } else {
+            std::unique_ptr<SvObject> copy = detachedCopy(*source);
+            copied = copy.get();
+            clipCopies.push_back(std::move(copy));
+        }
+        if (source->type() == TrajectObject && cursorsScore.data() == score) {
+            // copyTrajectCursors kept only this trajectory's own cursors.
+            QList<SvCursor *> cursors;
+            for (const SvCursor *cursor : std::as_const(clipCursors)) {
+                if (cursor->parentTraject() != source)
+                    continue;
+                std::unique_ptr<SvCursor> c =
+                    detachedCursor(*cursor, static_cast<SvTraject *>(copied));
+                cursors.append(c.get());
+                clipCopies.push_back(std::move(c));
+            }
+            clipCursors = cursors;
+            cursorsScore = nullptr;
+        }
+        clipObject = copied;
+        clipScore = nullptr;
+    }
+    // Cursors of a trajectory that is no longer the clipboard's object: a
+    // paste never reads them.
+    if (cursorsScore.data() == score) {
+        clipCursors.clear();
+        cursorsScore = nullptr;
+    }
+    // Only ever compared with clipObject, and overwritten by the next
+    // duplicate before that: anything else of it is dead.
+    if (previousClipObject != clipObject)
+        previousClipObject = nullptr;
+    dropUnusedCopies();
+}
+
+void SvView::dropUnusedCopies()
+{
+    // A kept cursor copy keeps its parent copy.
+    QList<const SvCursor *> cursors(clipCursors.begin(), clipCursors.end());
+    for (const SvObject *object : {clipObject, previousClipObject})
+        if (isClipCopy(object) && object->type() == CursorObject)
+            cursors.append(static_cast<const SvCursor *>(object));
+    const auto used = [&](const SvObject *copy) {
+        if (copy == clipObject || copy == previousClipObject)
+            return true;
+        return std::any_of(cursors.begin(), cursors.end(), [copy](const SvCursor *c) {
+            return c == copy || c->parentTraject() == copy;
+        });
+    };
+    clipCopies.erase(std::remove_if(clipCopies.begin(), clipCopies.end(),
+                                    [&used](const auto &copy) { return !used(copy.get()); }),
+                     clipCopies.end());
 }
 
 bool SvView::clipboardRefersTo(const SvObject &object) const
@@ -85,6 +212,7 @@ void SvView::copy()
     clipScore = view->score();
     if (clipObject->type() == TrajectObject)
         copyTrajectCursors(view->score());
+    dropUnusedCopies();
 }
 
 void SvView::cut()
@@ -103,6 +231,7 @@ void SvView::cut()
     clipScore = view->score();
     if (clipObject->type() == TrajectObject)
         copyTrajectCursors(view->score());
+    dropUnusedCopies();
     view->removeObject(selected);
 }
 

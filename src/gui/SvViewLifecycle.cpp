@@ -212,10 +212,11 @@ void SvView::removeClosedTab(int index)
     --scoreCount;
     if (scoreCount == 0)
         noScoreOpen = true;
-    // Kept, hidden, by the window: a clipboard may still point into its score.
-    view->widget()->setParent(this);
-    view->widget()->hide();
-    closedViews.append(view);
+    // Nothing else reaches the view once the clipboard holds copies of what
+    // it took from the score: the view goes with its score, tool windows,
+    // dialogs, sockets and playback thread.
+    detachClipFrom(view->score());
+    delete view->widget();
 }
 
 void SvView::makeCurrent(int index)

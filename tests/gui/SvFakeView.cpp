@@ -56,6 +56,9 @@ SvFakeView::SvFakeView(SvViewHost *host, const QString &name, int length, int he
 SvFakeView::~SvFakeView()
 {
     built.removeAll(this);
+    log << (m_scheduler->isRunning() ? QStringLiteral("destroyed:running")
+                                     : QStringLiteral("destroyed:finished"));
+    endLogs.append(log);
     m_scheduler->stopAndWait();
     m_scheduler.reset();
 }

@@ -20,8 +20,12 @@ class SvFakeView : public QWidget, public SvScoreViewApi
 public:
     // Answers the save-as dialog: a file name, or empty for "cancelled".
     static inline std::function<QString(SvFakeView *)> saveAsAnswer;
-    // Every fake view built since the last clear, in order.
+    // Every fake view built since the last clear, in order; a destroyed one
+    // leaves it.
     static inline QList<SvFakeView *> built;
+    // The log of each destroyed view, in order of destruction, ending in
+    // "destroyed:running" or "destroyed:finished" for its playback thread.
+    static inline QList<QStringList> endLogs;
 
     SvFakeView(SvViewHost *host, const QString &name, int length, int height, bool useGivenBounds);
     ~SvFakeView() override;

@@ -23,6 +23,7 @@ struct SvShellFixture {
     SvShellFixture()
     {
         SvFakeView::built.clear();
+        SvFakeView::endLogs.clear();
         SvFakeView::saveAsAnswer = {};
         window = std::make_unique<SvView>(
             [](SvViewHost *host, const QString &name, int length, int height, bool given) {

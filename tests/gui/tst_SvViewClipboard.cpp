@@ -1,7 +1,9 @@
 #include "SvClipFixture.h"
 #include "SvScheduler.h"
 #include "SvScore.h"
+#include "SvTabs.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +31,7 @@ private slots:
     void customIDWrapsAtTheLimit();
     void otherShapeKeepsItsType();
     void destroyedSourceEmptiesTheClipboard();
+    void closedSourceTabKeepsWhatPasteReads();
     void pastesWhilePlaying();
 
 private:
@@ -433,6 +436,77 @@ void tst_SvViewClipboard::destroyedSourceEmptiesTheClipboard()
     QVERIFY(f.window->clipboardCursors().isEmpty());
     QCOMPARE(f.window->clipboardObject(), o.curve);
     QCOMPARE(view->score()->curveIDs().size(), 2);
+}
+
+// Closing a tab destroys its view at once; the clipboard goes on with copies
+// of what it took from that score, or forgets what no paste would read.
+void tst_SvViewClipboard::closedSourceTabKeepsWhatPasteReads()
+{
+    SvClipFixture f;
+    const auto closeTab = [&f](int index) {
+        f.window->tabWidget()->setCurrentIndex(index);
+        f.prompts.press(QStringLiteral("Don't Save"));
+        f.window->closeScore();
+    };
+    SvClipView *one = f.newScore(QStringLiteral("one"));
+    Objects o = fill(one);
+    one->selected = o.circle;
+    f.window->copy();
+    SvClipView *two = f.newScore(QStringLiteral("two"));
+    const Objects t = fill(two);
+    two->selected = t.trigger;
+    f.window->copy();
+
+    // The cursors name a trajectory the clipboard no longer holds.
+    QPointer<QWidget> gone = one;
+    closeTab(0);
+    QVERIFY(gone.isNull());
+    QVERIFY(f.window->clipboardCursors().isEmpty());
+    QCOMPARE(f.window->clipboardObject(), t.trigger);
+
+    // A lone cursor still pastes nothing once its tab is gone, and counts.
+    two->selected = t.first;
+    f.window->copy();
+    SvClipView *three = f.newScore(QStringLiteral("three"));
+    gone = two;
+    closeTab(0);
+    QVERIFY(gone.isNull());
+    QCOMPARE(f.window->clipboardObject()->type(), int(CursorObject));
+    f.window->basicPaste();
+    QVERIFY(three->score()->cursorIDs().isEmpty());
+    QCOMPARE(f.window->clipboardCounter(), 2);
+
+    // A cut trajectory comes back with its cursors from a closed tab, and
+    // duplicates at the next grid step from where it was.
+    o = fill(three);
+    three->selected = o.circle;
+    f.window->cut();
+    SvClipView *four = f.newScore(QStringLiteral("four"));
+    gone = three;
+    closeTab(0);
+    QVERIFY(gone.isNull());
+    QCOMPARE(f.window->clipboardCursors().size(), 2);
+    f.window->basicPaste();
+    f.window->duplicate();
+    QCOMPARE(f.prompts.boxes, QStringList{QStringLiteral("Warning|Nothing to copy")});
+    SvScore *score = four->score();
+    QCOMPARE(score->trajectIDs(), (QList<int32_t>{0, 1}));
+    QCOMPARE(score->traject(0)->name(), QStringLiteral("Orbit_c2"));
+    QCOMPARE(score->traject(0)->customID(), 42);
+    QCOMPARE(score->traject(0)->circle().radius, 1.5f);
+    QCOMPARE(score->traject(1)->name(), QStringLiteral("Orbit"));
+    QCOMPARE(score->traject(1)->position().x, 6.0f);
+    QCOMPARE(score->cursorIDs(), (QList<int32_t>{0, 1, 2, 3}));
+    const SvCursor *a = score->cursor(2);
+    QCOMPARE(a->parentTraject(), score->traject(1));
+    QCOMPARE(a->name(), QStringLiteral("A_c"));
+    QCOMPARE(a->customID(), 11);
+    QCOMPARE(a->initOffset(), 0.25f);
+    QCOMPARE(a->finalOffset(), 0.75f);
+    const SvCursor *b = score->cursor(3);
+    QCOMPARE(b->speedFactor(), 2.0f);
+    QVERIFY(!b->isForward());
+    QCOMPARE(b->mode(), 1);
 }
 
 void tst_SvViewClipboard::pastesWhilePlaying()

@@ -80,15 +80,11 @@ void tst_SvViewLife::checkInvariants(const SvShellFixture &f)
     QCOMPARE(f.window->noScore(), f.window->openCount() == 0);
     for (int i = 0; i < views.size(); ++i)
         QCOMPARE(tabs->widget(i), views.at(i)->widget());
-    for (SvScoreViewApi *closed : f.window->closed()) {
-        auto *view = static_cast<SvFakeView *>(closed);
-        QCOMPARE(view->parentWidget(), f.window.get());
-        QVERIFY(view->isHidden());
-        QVERIFY(!view->timerRunning());
-        QVERIFY(!view->oscListening);
-        QVERIFY(!view->scheduler()->isRunning());
-        QVERIFY(!views.contains(closed));
-    }
+    // A closed view is gone: every view still alive has its tab.
+    for (SvFakeView *view : std::as_const(SvFakeView::built))
+        QVERIFY(views.contains(view));
+    for (const QStringList &log : std::as_const(SvFakeView::endLogs))
+        QCOMPARE(log.last(), QStringLiteral("destroyed:finished"));
     if (f.window->noScore())
         return;
     QCOMPARE(f.window->current(), tabs->currentIndex());
@@ -431,8 +427,9 @@ void tst_SvViewLife::lifeCycle()
     f.window->closeScore();
     QCOMPARE(f.window->views(), QList<SvScoreViewApi *>({a, c, n1}));
     QCOMPARE(f.window->current(), 1);
-    QCOMPARE(f.window->closed(), QList<SvScoreViewApi *>({b}));
-    QVERIFY(!b->log.contains(QStringLiteral("save")));
+    QVERIFY(!SvFakeView::built.contains(b));
+    QCOMPARE(SvFakeView::endLogs.size(), 1);
+    QVERIFY(!SvFakeView::endLogs.last().contains(QStringLiteral("save")));
     QCOMPARE(f.prompts.log.last(),
              QStringLiteral("dialog:[20x12] b\nDo you want to save changes before closing ?"));
     checkInvariants(f);
@@ -478,7 +475,8 @@ void tst_SvViewLife::lifeCycle()
     QVERIFY(f.window->noScore());
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Sorvan Viewer - 140 %"));
     checkInvariants(f);
-    QCOMPARE(f.window->closed().size(), 6);
+    QVERIFY(SvFakeView::built.isEmpty());
+    QCOMPARE(SvFakeView::endLogs.size(), 6);
     // Every slot that addresses a view now does nothing.
     const int asked = f.prompts.log.size();
     f.window->closeScore();
@@ -488,9 +486,11 @@ void tst_SvViewLife::lifeCycle()
     f.window->saveAs();
     f.window->showHideGrid();
     f.window->changeTempo(120);
-    f.window->giveKeyboard(d);
+    // The closed views are gone: a page of no tab.
+    QWidget page;
+    f.window->giveKeyboard(&page);
     QCOMPARE(f.prompts.log.size(), asked);
-    QVERIFY(!d->timerRunning());
+    QVERIFY(!page.hasMouseTracking());
 }
 
 void tst_SvViewLife::saveDialogLayout()
@@ -742,8 +742,10 @@ void tst_SvViewLife::closeStopsPlayback()
     QTest::qWait(20);
     f.prompts.press(QStringLiteral("Don't Save"));
     f.window->closeScore();
-    QVERIFY(view->scheduler()->isFinished());
-    QVERIFY(!view->scheduler()->isPlaying());
+    // The run ended before the window destroyed the view.
+    QVERIFY(!SvFakeView::built.contains(view));
+    QCOMPARE(SvFakeView::endLogs.size(), 1);
+    QCOMPARE(SvFakeView::endLogs.last().last(), QStringLiteral("destroyed:finished"));
     checkInvariants(f);
 }
 
@@ -759,8 +761,8 @@ void tst_SvViewLife::quitStopsEveryThread()
     QList<SvScheduler *> schedulers;
     for (SvScoreViewApi *view : f.window->views())
         schedulers << view->scheduler();
-    // A closed view's scheduler counts too.
-    schedulers << f.window->closed().first()->scheduler();
+    // The closed view went with its thread.
+    QCOMPARE(SvFakeView::built.size(), 2);
     for (SvScheduler *scheduler : schedulers)
         QVERIFY(scheduler->startPlaying());
 
