@@ -10,51 +10,81 @@
 
 namespace {
 
-double toSegment(const SvVertex &p, const SvVertex &a, const SvVertex &b)
+// Angle in (-pi, pi].
+double wrapped(double a)
 {
-    const double dx = static_cast<double>(b.x) - a.x;
-    const double dy = static_cast<double>(b.y) - a.y;
-    const double px = static_cast<double>(p.x) - a.x;
-    const double py = static_cast<double>(p.y) - a.y;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0.0 ? (px * dx + py * dy) / len2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - t * dx, py - t * dy);
+    constexpr double pi = 3.14159265358979323846;
+    if (a > pi)
+        return a - 2.0 * pi;
+    if (a <= -pi)
+        return a + 2.0 * pi;
+    return a;
 }
 
-// Keeps the ends and every vertex needed for the rest to lie within
-// tolerance of the kept polyline.
+// Keeps the ends and, from each kept vertex (the anchor), the farthest
+// vertex whose segment from the anchor passes within tolerance of every
+// vertex between them; time linear in the vertices whatever the shape.
+//
+// A vertex between at distance d > tolerance from the anchor allows the
+// directions within asin(tolerance / d) of its own, where the ray passes
+// close enough; their intersection is a wedge narrowing as the walk goes on.
+// An end in the wedge no nearer the anchor than any such vertex has all of
+// them project onto its segment and so lie within tolerance of it; vertices
+// within tolerance of the anchor lie within it of every segment from it.
+// The walk goes on past ends that do not fit (a zig-zag's turning points
+// fall behind the anchor or beyond an end) until the wedge closes or
+// lookahead vertices pass without a fitting end; so no vertex is looked at
+// more than lookahead + 2 times.
 void simplify(std::vector<SvVertex> &v, double tolerance)
 {
-    if (v.size() < 3 || !(tolerance > 0.0))
+    const size_t n = v.size();
+    if (n < 3 || !(tolerance > 0.0))
         return;
-    std::vector<char> keep(v.size(), 0);
-    keep.front() = keep.back() = 1;
-    std::vector<std::pair<size_t, size_t>> stack{{0, v.size() - 1}};
-    while (!stack.empty()) {
-        const auto [a, b] = stack.back();
-        stack.pop_back();
-        double worst = -1.0;
-        size_t at = a;
-        for (size_t i = a + 1; i < b; ++i) {
-            const double d = toSegment(v[i], v[a], v[b]);
-            if (d > worst) {
-                worst = d;
-                at = i;
+    constexpr size_t lookahead = 32;
+    // A hair under the tolerance, so that rounding in the angles never
+    // takes a vertex past it.
+    const double tol = tolerance * (1.0 - 1e-6);
+    constexpr double angleSlack = 1e-14;
+    size_t kept = 1;
+    size_t a = 0;
+    while (a + 1 < n) {
+        const double ax = v[a].x;
+        const double ay = v[a].y;
+        bool narrowed = false;
+        double ref = 0.0;
+        double lo = 0.0;
+        double hi = 0.0;
+        double reach = 0.0;
+        size_t end = a + 1;
+        for (size_t i = a + 1; i < n; ++i) {
+            const double dx = static_cast<double>(v[i].x) - ax;
+            const double dy = static_cast<double>(v[i].y) - ay;
+            const double d = std::hypot(dx, dy);
+            const double rel = narrowed ? wrapped(std::atan2(dy, dx) - ref) : 0.0;
+            if (!narrowed || (d >= reach && rel >= lo && rel <= hi))
+                end = i;
+            else if (i - end > lookahead)
+                break;
+            if (d > tol) {
+                const double w = std::asin(tol / d) - angleSlack;
+                if (!narrowed) {
+                    narrowed = true;
+                    ref = std::atan2(dy, dx);
+                    lo = -w;
+                    hi = w;
+                } else {
+                    lo = std::max(lo, rel - w);
+                    hi = std::min(hi, rel + w);
+                }
+                reach = std::max(reach, d);
+                if (!(lo <= hi))
+                    break;
             }
         }
-        if (worst > tolerance) {
-            keep[at] = 1;
-            stack.emplace_back(a, at);
-            stack.emplace_back(at, b);
-        }
+        v[kept++] = v[end];
+        a = end;
     }
-    size_t n = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (keep[i])
-            v[n++] = v[i];
-    }
-    v.resize(n);
+    v.resize(kept);
 }
 
 } // namespace
