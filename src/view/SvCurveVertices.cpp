@@ -105,6 +105,20 @@ uint64_t SvCurveVertices::keyOf(const SvCurve &curve)
 {
     SvDigest h;
     h.add(static_cast<uint64_t>(curve.drawType()));
+    // What places the points, for lines and the points' box alike.
+    const SvPoint p = curve.position();
+    h.add(p.x);
+    h.add(p.y);
+    h.add(p.z);
+    h.add(curve.realMin());
+    h.add(curve.realMax());
+    h.add(curve.scale());
+    const QVector<SvPoint> &points = curve.points();
+    h.add(static_cast<uint64_t>(points.size()));
+    for (const SvPoint &pt : points) {
+        h.add(pt.x);
+        h.add(pt.y);
+    }
     if (curve.drawType() == SplinesDraw) {
         // A spline never changes once built; a rebuilt one is a new object,
         // and its points tell it from an old one at the same address.
@@ -121,20 +135,6 @@ uint64_t SvCurveVertices::keyOf(const SvCurve &curve)
                 h.add(s->pointY(i));
             }
         }
-    } else {
-        const SvPoint p = curve.position();
-        h.add(p.x);
-        h.add(p.y);
-        h.add(p.z);
-        h.add(curve.realMin());
-        h.add(curve.realMax());
-        h.add(curve.scale());
-        const QVector<SvPoint> &points = curve.points();
-        h.add(static_cast<uint64_t>(points.size()));
-        for (const SvPoint &pt : points) {
-            h.add(pt.x);
-            h.add(pt.y);
-        }
     }
     return h.h;
 }
@@ -143,22 +143,33 @@ void SvCurveVertices::build(const SvCurve &curve, float tolerance, Strip &strip)
 {
     std::vector<SvVertex> &v = strip.vertices;
     v.clear();
-    std::vector<SvVertex> raw;
+    const SvPoint p = curve.position();
+    const float m = curve.realMin();
+    const float r = std::fabs(curve.realMax() - m);
+    const float k = curve.scale();
+    const QVector<SvPoint> &points = curve.points();
+    strip.hasPoints = !points.isEmpty();
+    strip.pointsMinX = strip.pointsMinY = strip.pointsMaxX = strip.pointsMaxY = 0.0f;
+    bool first = true;
+    for (const SvPoint &pt : points) {
+        // The same arithmetic as the strip was always drawn with.
+        const SvVertex x{p.x + pt.x, (pt.y - m - r / 2.0f) * k + p.y, p.z};
+        if (first) {
+            strip.pointsMinX = strip.pointsMaxX = x.x;
+            strip.pointsMinY = strip.pointsMaxY = x.y;
+            first = false;
+        }
+        strip.pointsMinX = std::min(strip.pointsMinX, x.x);
+        strip.pointsMaxX = std::max(strip.pointsMaxX, x.x);
+        strip.pointsMinY = std::min(strip.pointsMinY, x.y);
+        strip.pointsMaxY = std::max(strip.pointsMaxY, x.y);
+        if (curve.drawType() != SplinesDraw && (v.empty() || !(v.back() == x)))
+            v.push_back(x);
+    }
     if (curve.drawType() == SplinesDraw) {
         if (const SvSpline *spline = curve.spline())
-            spline->drawOpen(raw);
-    } else {
-        // The same arithmetic as the strip was always drawn with.
-        const SvPoint p = curve.position();
-        const float m = curve.realMin();
-        const float r = std::fabs(curve.realMax() - m);
-        const float k = curve.scale();
-        for (const SvPoint &pt : curve.points())
-            raw.push_back({p.x + pt.x, (pt.y - m - r / 2.0f) * k + p.y, p.z});
-    }
-    for (const SvVertex &x : raw) {
-        if (v.empty() || !(v.back() == x))
-            v.push_back(x);
+            spline->drawOpen(v);
+        v.erase(std::unique(v.begin(), v.end()), v.end());
     }
     simplify(v, tolerance);
     strip.minX = strip.minY = strip.maxX = strip.maxY = 0.0f;
@@ -177,10 +188,16 @@ void SvCurveVertices::build(const SvCurve &curve, float tolerance, Strip &strip)
 const SvCurveVertices::Strip &SvCurveVertices::strip(const SvCurve &curve, int band, float tolerance)
 {
     Entry &e = m_entries[&curve];
-    const uint64_t key = keyOf(curve);
-    if (!e.built || e.key != key || e.band != band) {
-        build(curve, tolerance, e.strip);
+    bool stale = !e.built || e.generation != curve.generation() || e.band != band;
+    if (stale || !m_scoreRevision || e.checkedAt != m_scoreRevision) {
+        const uint64_t key = keyOf(curve);
+        stale = stale || e.key != key;
         e.key = key;
+        e.checkedAt = m_scoreRevision;
+    }
+    if (stale) {
+        build(curve, tolerance, e.strip);
+        e.generation = curve.generation();
         e.band = band;
         e.built = true;
         ++m_rebuilds;
