@@ -302,9 +302,15 @@ int main(int argc, char **argv)
     }
     const char *const sawtooth = "200,000-point sawtooth curve";
     const char *const straight = "200,000-point straight curve";
-    if (QString::fromLatin1(sawtooth).contains(only))
+    const bool withSawtooth = QString::fromLatin1(sawtooth).contains(only);
+    const bool withStraight = QString::fromLatin1(straight).contains(only);
+    // The first view of the process pays for GL and fonts once: not one
+    // of the compared cases.
+    if (withSawtooth || withStraight)
+        bench.open(cases[0])->grabFramebuffer();
+    if (withSawtooth)
         bigCurveCase(bench, sawtooth, true, std::min(frames, 20));
-    if (QString::fromLatin1(straight).contains(only))
+    if (withStraight)
         bigCurveCase(bench, straight, false, std::min(frames, 20));
 
     if (rssFrames > 0) {

@@ -59,7 +59,7 @@ void simplify(std::vector<SvVertex> &v, double tolerance)
         for (size_t i = a + 1; i < n; ++i) {
             const double dx = static_cast<double>(v[i].x) - ax;
             const double dy = static_cast<double>(v[i].y) - ay;
-            const double d = std::hypot(dx, dy);
+            const double d = std::sqrt(dx * dx + dy * dy);
             const double rel = narrowed ? wrapped(std::atan2(dy, dx) - ref) : 0.0;
             if (!narrowed || (d >= reach && rel >= lo && rel <= hi))
                 end = i;
