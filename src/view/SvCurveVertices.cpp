@@ -4,9 +4,7 @@
 #include "SvDigest.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -148,6 +146,9 @@ void SvCurveVertices::build(const SvCurve &curve, float tolerance, Strip &strip)
     const float r = std::fabs(curve.realMax() - m);
     const float k = curve.scale();
     const QVector<SvPoint> &points = curve.points();
+    const bool lines = curve.drawType() != SplinesDraw;
+    if (lines)
+        v.reserve(static_cast<size_t>(points.size()));
     strip.hasPoints = !points.isEmpty();
     strip.pointsMinX = strip.pointsMinY = strip.pointsMaxX = strip.pointsMaxY = 0.0f;
     bool first = true;
@@ -163,10 +164,10 @@ void SvCurveVertices::build(const SvCurve &curve, float tolerance, Strip &strip)
         strip.pointsMaxX = std::max(strip.pointsMaxX, x.x);
         strip.pointsMinY = std::min(strip.pointsMinY, x.y);
         strip.pointsMaxY = std::max(strip.pointsMaxY, x.y);
-        if (curve.drawType() != SplinesDraw && (v.empty() || !(v.back() == x)))
+        if (lines && (v.empty() || !(v.back() == x)))
             v.push_back(x);
     }
-    if (curve.drawType() == SplinesDraw) {
+    if (!lines) {
         if (const SvSpline *spline = curve.spline())
             spline->drawOpen(v);
         v.erase(std::unique(v.begin(), v.end()), v.end());
