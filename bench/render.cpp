@@ -208,7 +208,7 @@ void bigCurveCase(Bench &bench, const char *name, bool sawtooth, int frames)
     auto view = bench.open(c, &load, &first);
     const int32_t id = view->score()->curveTable().firstKey();
     auto line = [name](const char *what, double value) {
-        std::printf("%-42s %10.2f\n", qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(what))),
+        std::printf("%-60s %10.2f\n", qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(what))),
                     value);
         std::fflush(stdout);
     };
