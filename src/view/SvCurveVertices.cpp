@@ -8,74 +8,87 @@
 
 namespace {
 
-// Angle in (-pi, pi].
-double wrapped(double a)
-{
-    constexpr double pi = 3.14159265358979323846;
-    if (a > pi)
-        return a - 2.0 * pi;
-    if (a <= -pi)
-        return a + 2.0 * pi;
-    return a;
-}
-
 // Keeps the ends and, from each kept vertex (the anchor), the farthest
 // vertex whose segment from the anchor passes within tolerance of every
 // vertex between them; time linear in the vertices whatever the shape.
 //
 // A vertex between at distance d > tolerance from the anchor allows the
 // directions within asin(tolerance / d) of its own, where the ray passes
-// close enough; their intersection is a wedge narrowing as the walk goes on.
-// An end in the wedge no nearer the anchor than any such vertex has all of
-// them project onto its segment and so lie within tolerance of it; vertices
-// within tolerance of the anchor lie within it of every segment from it.
-// The walk goes on past ends that do not fit (a zig-zag's turning points
-// fall behind the anchor or beyond an end) until the wedge closes or
-// lookahead vertices pass without a fitting end; so no vertex is looked at
-// more than lookahead + 2 times.
+// close enough; their intersection is a wedge narrowing as the walk goes on,
+// held as slopes in a frame turned so that the first such vertex lies on
+// its x axis (the wedge stays within a quarter turn of it). An end in the
+// wedge no nearer the anchor than any such vertex has all of them project
+// onto its segment and so lie within tolerance of it; vertices within
+// tolerance of the anchor lie within it of every segment from it. The walk
+// goes on past ends that do not fit (a zig-zag's turning points fall behind
+// the anchor or beyond an end) until the wedge closes or lookahead vertices
+// pass without a fitting end; so no vertex is looked at more than
+// lookahead + 2 times.
 void simplify(std::vector<SvVertex> &v, double tolerance)
 {
     const size_t n = v.size();
     if (n < 3 || !(tolerance > 0.0))
         return;
     constexpr size_t lookahead = 32;
-    // A hair under the tolerance, so that rounding in the angles never
-    // takes a vertex past it.
+    // A hair under the tolerance, so that rounding never takes a vertex
+    // past it.
     const double tol = tolerance * (1.0 - 1e-6);
-    constexpr double angleSlack = 1e-14;
+    const double tol2 = tol * tol;
     size_t kept = 1;
     size_t a = 0;
     while (a + 1 < n) {
         const double ax = v[a].x;
         const double ay = v[a].y;
         bool narrowed = false;
-        double ref = 0.0;
-        double lo = 0.0;
-        double hi = 0.0;
-        double reach = 0.0;
+        double cosRef = 0.0;
+        double sinRef = 0.0;
+        double low = 0.0;
+        double high = 0.0;
+        double reach2 = 0.0;
         size_t end = a + 1;
         for (size_t i = a + 1; i < n; ++i) {
             const double dx = static_cast<double>(v[i].x) - ax;
             const double dy = static_cast<double>(v[i].y) - ay;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            const double rel = narrowed ? wrapped(std::atan2(dy, dx) - ref) : 0.0;
-            if (!narrowed || (d >= reach && rel >= lo && rel <= hi))
+            const double d2 = dx * dx + dy * dy;
+            if (!narrowed) {
+                end = i;
+                if (d2 > tol2) {
+                    const double d = std::sqrt(d2);
+                    cosRef = dx / d;
+                    sinRef = dy / d;
+                    high = tol / std::sqrt(d2 - tol2);
+                    low = -high;
+                    reach2 = d2;
+                    narrowed = true;
+                }
+                continue;
+            }
+            const double u = dx * cosRef + dy * sinRef;
+            const double w = dy * cosRef - dx * sinRef;
+            if (d2 >= reach2 && u > 0.0 && w >= low * u && w <= high * u)
                 end = i;
             else if (i - end > lookahead)
                 break;
-            if (d > tol) {
-                const double w = std::asin(tol / d) - angleSlack;
-                if (!narrowed) {
-                    narrowed = true;
-                    ref = std::atan2(dy, dx);
-                    lo = -w;
-                    hi = w;
-                } else {
-                    lo = std::max(lo, rel - w);
-                    hi = std::min(hi, rel + w);
-                }
-                reach = std::max(reach, d);
-                if (!(lo <= hi))
+            if (d2 > tol2) {
+                // The vertex turned by -asin(tol / d) and +asin(tol / d),
+                // times d: the edges of the directions it allows. An edge
+                // a quarter turn or more away bounds nothing on its side;
+                // one past it on the other side leaves nothing in front.
+                const double c = std::sqrt(d2 - tol2);
+                const double lowX = u * c + w * tol;
+                const double lowY = w * c - u * tol;
+                const double highX = u * c - w * tol;
+                const double highY = w * c + u * tol;
+                if (lowX > 0.0)
+                    low = std::max(low, lowY / lowX);
+                else if (lowY > 0.0)
+                    break;
+                if (highX > 0.0)
+                    high = std::min(high, highY / highX);
+                else if (highY < 0.0)
+                    break;
+                reach2 = std::max(reach2, d2);
+                if (!(low <= high))
                     break;
             }
         }
