@@ -1215,19 +1215,25 @@ void tst_SvGLScoreDraw::curveStripsKept()
 
 // However many edits reach a curve between two frames, its strip is built
 // once, at the frame, from the last of them; a frame without edits builds
-// nothing.
+// nothing. On a 200,000-point sawtooth the edits and the frame take a small
+// fraction of a second (they froze the view for over 30 s when the strip's
+// simplification grew with the square of the points; the limit allows for
+// instrumented builds).
 void tst_SvGLScoreDraw::curveEditsBetweenFramesBuildOnce()
 {
     View v;
     QVector<SvPoint> points;
-    for (int k = 0; k < 2000; ++k)
-        points.append({k, 0.004f * k, float((k * 7) % 10), 0.0f});
+    for (int k = 0; k < 200000; ++k)
+        points.append({k, 0.001f * k, float((k * 7) % 10), 0.0f});
     SvCurve *curve = addCurve(v, {0, 1, 5, 0}, points, 0, 10);
+    v->fitWorkspace();
+    QElapsedTimer timer;
+    timer.start();
     v.draw();
     const int64_t built = v->m_curveVertices.rebuilds();
     for (int k = 1; k <= 20; ++k)
-        v->oscCurvePointChange(curve->id(), 10 * k, 0.04f * k, 5.0f);
-    v->oscCurvePointNew(curve->id(), 2.5f, 1.0f);
+        v->oscCurvePointChange(curve->id(), 1000 * k, 1.0f * k, 5.0f);
+    v->oscCurvePointNew(curve->id(), 250.0f, 1.0f);
     v->oscCurveScale(curve->id(), 0.5f);
     v->oscPos(CurveObject, curve->id(), 2.0f, 4.0f, 0.0f);
     v->oscCurveMax(curve->id(), 12.0f);
@@ -1235,6 +1241,8 @@ void tst_SvGLScoreDraw::curveEditsBetweenFramesBuildOnce()
     v.sink.reset();
     v.draw();
     QCOMPARE(v->m_curveVertices.rebuilds(), built + 1);
+    const qint64 ms = timer.elapsed();
+    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
     const auto strips = v.sink.find(SvPrimitive::LineStrip, rgba(200, 100, 0, 255));
     QCOMPARE(strips.size(), size_t(1));
     QCOMPARE(strips[0]->vertices.front().x(), 2.0f);
