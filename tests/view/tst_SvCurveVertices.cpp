@@ -103,7 +103,8 @@ void tst_SvCurveVertices::withinTolerance_data()
     const Shape upAndDown = [](int i) { return at((i / 6) * 0.3, (i * 37) % 11); };
     const Shape straight = [](int i) { return at(i * 0.003, 0.25 + i * 0.002); };
 
-    QTest::newRow("sawtooth, dense") << sawtooth << 3000 << int(LinesDraw) << 0.05f << 3000;
+    // 3 units wide: about two vertices for each tolerance-wide slab.
+    QTest::newRow("sawtooth, dense") << sawtooth << 3000 << int(LinesDraw) << 0.05f << 100;
     QTest::newRow("sawtooth, dense, fine") << sawtooth << 3000 << int(LinesDraw) << 0.0004f << 3000;
     QTest::newRow("sawtooth, sparse") << sparseSawtooth << 2000 << int(LinesDraw) << 0.05f << 2000;
     QTest::newRow("sine") << sine << 3000 << int(LinesDraw) << 0.002f << 3000;
