@@ -10,6 +10,12 @@
 // holds TEXT; --dir keeps the score files there (N.xml in case order, to
 // open them in sorvan). Needs no network: the views' OSC input
 // stays off and nothing plays.
+//
+// The big-curve cases (200,000 points at the least point spacing, drawn as
+// lines, as a sawtooth and as a straight line for comparison) print the file
+// load, the first frame (show to first frame drawn), the mean frame, one
+// OSC point change and the frame after it, ten point changes and the frame
+// after them, and one OSC scale and the frame after it.
 
 #include "SvBenchScore.h"
 #include "SvQuietViewHost.h"
@@ -94,6 +100,30 @@ void fillTriggers(SvScore &score, int count)
     score.updateNextIDs();
 }
 
+constexpr int bigCurvePoints = 200000;
+
+// One curve of bigCurvePoints points at the least point spacing OSC edits
+// keep, drawn with lines, across a workspace fitted to it: a sawtooth
+// y = (7 i) mod 10, or a straight line at 5 over the same range.
+std::unique_ptr<SvScore> bigCurveScore(bool sawtooth)
+{
+    const float spacing = 0.001f;
+    const int length = static_cast<int>(bigCurvePoints * spacing) + 10;
+    auto score = std::make_unique<SvScore>(QStringLiteral("bench"), 0, length, 40);
+    QVector<SvPoint> points;
+    points.reserve(bigCurvePoints);
+    for (int i = 0; i < bigCurvePoints; ++i)
+        points.append(SvPoint{i, static_cast<float>(i) * spacing, sawtooth ? static_cast<float>((7 * i) % 10) : 5.0f,
+                              0.0f});
+    SvCurve *c = score->addCurve(SvPoint{0, 5.0f, 20.0f, 0.0f}, 1, 1, 0, 0, QStringLiteral("big"), color(255, 200, 0),
+                                 color(0, 120, 200), points, points.size(), 0.0f, 10.0f, 1.0f, 0.0f, 50,
+                                 QStringLiteral("127.0.0.1"), 7001);
+    c->setDrawType(LinesDraw);
+    c->updateBounds(c->position(), 0.1f);
+    score->updateNextIDs();
+    return score;
+}
+
 struct Case {
     const char *name;
     int length;
@@ -110,7 +140,9 @@ class Bench
 public:
     explicit Bench(const QString &dir) : m_dir(dir) {}
 
-    std::unique_ptr<SvGLScore> open(const Case &c)
+    // loadMs and firstFrameMs, when given, get the time the file took to
+    // load and the time from showing the view to its first frame drawn.
+    std::unique_ptr<SvGLScore> open(const Case &c, double *loadMs = nullptr, double *firstFrameMs = nullptr)
     {
         std::unique_ptr<SvScore> made = c.make ? c.make()
                                                : std::make_unique<SvScore>(QStringLiteral("bench"), 0,
@@ -126,14 +158,29 @@ public:
         const QString file = QStringLiteral("%1/%2.xml").arg(m_dir).arg(m_files++);
         if (!score.writeFile(file))
             std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-        auto view = std::make_unique<SvGLScore>(nullptr, &m_host, file, 0, 0, false);
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<SvGLScore> view;
+        {
+            SvBenchScore::QuietStdout quiet;
+            view = std::make_unique<SvGLScore>(nullptr, &m_host, file, 0, 0, false);
+        }
+        if (loadMs)
+            *loadMs = ms(timer);
         view->setAntialiasing(c.antialiasing);
         view->resize(795, 504);
+        timer.restart();
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get()))
             std::fprintf(stderr, "the view was never exposed\n");
+        if (firstFrameMs) {
+            view->grabFramebuffer();
+            *firstFrameMs = ms(timer);
+        }
         return view;
     }
+
+    static double ms(const QElapsedTimer &timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
     static double msPerFrame(SvGLScore &view, int frames)
     {
@@ -151,6 +198,46 @@ private:
     int m_files = 0;
     SvQuietViewHost m_host;
 };
+
+// What a user meets with one big curve: opening it, drawing it, editing
+// it over OSC (the edits' console lines are hidden).
+void bigCurveCase(Bench &bench, const char *name, bool sawtooth, int frames)
+{
+    const Case c{name, 0, 0, nullptr, nullptr, true, [sawtooth] { return bigCurveScore(sawtooth); }};
+    double load = 0.0, first = 0.0;
+    auto view = bench.open(c, &load, &first);
+    const int32_t id = view->score()->curveTable().firstKey();
+    auto line = [name](const char *what, double value) {
+        std::printf("%-60s %10.2f\n", qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(what))),
+                    value);
+        std::fflush(stdout);
+    };
+    line("load", load);
+    line("first frame", first);
+    line("frame", Bench::msPerFrame(*view, frames));
+    auto timed = [](const std::function<void()> &f) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        return Bench::ms(timer);
+    };
+    // Point values stay within the range so that no edit widens it.
+    const float spacing = 0.001f;
+    auto change = [&](int k) {
+        const int32_t index = bigCurvePoints / 2 + 17 * k;
+        SvBenchScore::QuietStdout quiet;
+        view->oscCurvePointChange(id, index, static_cast<float>(index) * spacing, sawtooth ? 9.5f : 2.5f);
+    };
+    line("one point change", timed([&] { change(0); }));
+    line("frame after a point change", timed([&] { view->grabFramebuffer(); }));
+    line("ten point changes", timed([&] {
+             for (int k = 1; k <= 10; ++k)
+                 change(k);
+         }));
+    line("frame after ten point changes", timed([&] { view->grabFramebuffer(); }));
+    line("scale", timed([&] { view->oscCurveScale(id, 0.5f); }));
+    line("frame after a scale", timed([&] { view->grabFramebuffer(); }));
+}
 
 long residentKiB()
 {
@@ -213,6 +300,18 @@ int main(int argc, char **argv)
         std::printf("%-42s %10.2f\n", c.name, Bench::msPerFrame(*view, frames));
         std::fflush(stdout);
     }
+    const char *const sawtooth = "200,000-point sawtooth curve";
+    const char *const straight = "200,000-point straight curve";
+    const bool withSawtooth = QString::fromLatin1(sawtooth).contains(only);
+    const bool withStraight = QString::fromLatin1(straight).contains(only);
+    // The first view of the process pays for GL and fonts once: not one
+    // of the compared cases.
+    if (withSawtooth || withStraight)
+        bench.open(cases[0])->grabFramebuffer();
+    if (withSawtooth)
+        bigCurveCase(bench, sawtooth, true, std::min(frames, 20));
+    if (withStraight)
+        bigCurveCase(bench, straight, false, std::min(frames, 20));
 
     if (rssFrames > 0) {
         auto view = bench.open(cases[1]);

@@ -1074,6 +1074,7 @@ void SvGLScore::drawCurves(SvDrawSink &sink)
                           / 2.0;
         SvCurveVertices::bandFor(px, maxStripError, band, tolerance);
     }
+    m_curveVertices.setScoreRevision(m_score->revision());
     const QMap<int32_t, SvCurve *> &curves = m_score->curveTable();
     for (auto it = curves.cbegin(); it != curves.cend(); ++it) {
         const SvCurve *curve = it.value();
@@ -1262,13 +1263,22 @@ bool SvGLScore::curveOffScreen(const SvCurve &curve, const SvCurveVertices::Stri
         y0 = std::min(y0, strip->minY);
         y1 = std::max(y1, strip->maxY);
     }
-    for (const SvPoint &pt : curve.points()) {
-        const float x = p.x + pt.x;
-        const float y = (pt.y - m - r / 2.0f) * k + p.y;
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
+    if (strip) {
+        if (strip->hasPoints) {
+            x0 = std::min(x0, strip->pointsMinX);
+            x1 = std::max(x1, strip->pointsMaxX);
+            y0 = std::min(y0, strip->pointsMinY);
+            y1 = std::max(y1, strip->pointsMaxY);
+        }
+    } else {
+        for (const SvPoint &pt : curve.points()) {
+            const float x = p.x + pt.x;
+            const float y = (pt.y - m - r / 2.0f) * k + p.y;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
     }
     const SvBounds &b = curve.boundingBox();
     x0 = std::min({x0, b.topLeft.x, b.bottomRight.x});

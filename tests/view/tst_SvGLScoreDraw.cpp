@@ -174,6 +174,7 @@ private slots:
     void selectedFreeLineBox();
     void curvePrimitives();
     void curveStripsKept();
+    void curveEditsBetweenFramesBuildOnce();
     void valueZeroLine_data();
     void valueZeroLine();
     void singlePointCurve();
@@ -1210,4 +1211,44 @@ void tst_SvGLScoreDraw::curveStripsKept()
     v.sink.reset();
     v.draw();
     QCOMPARE(v->m_curveVertices.size(), size_t(1));
+}
+
+// However many edits reach a curve between two frames, its strip is built
+// once, at the frame, from the last of them; a frame without edits builds
+// nothing. On a 200,000-point sawtooth the edits and the frame take a small
+// fraction of a second (they froze the view for over 30 s when the strip's
+// simplification grew with the square of the points; the limit allows for
+// instrumented builds).
+void tst_SvGLScoreDraw::curveEditsBetweenFramesBuildOnce()
+{
+    View v;
+    QVector<SvPoint> points;
+    for (int k = 0; k < 200000; ++k)
+        points.append({k, 0.001f * k, float((k * 7) % 10), 0.0f});
+    SvCurve *curve = addCurve(v, {0, 1, 5, 0}, points, 0, 10);
+    v->fitWorkspace();
+    QElapsedTimer timer;
+    timer.start();
+    v.draw();
+    const int64_t built = v->m_curveVertices.rebuilds();
+    for (int k = 1; k <= 20; ++k)
+        v->oscCurvePointChange(curve->id(), 1000 * k, 1.0f * k, 5.0f);
+    v->oscCurvePointNew(curve->id(), 250.0f, 1.0f);
+    v->oscCurveScale(curve->id(), 0.5f);
+    v->oscPos(CurveObject, curve->id(), 2.0f, 4.0f, 0.0f);
+    v->oscCurveMax(curve->id(), 12.0f);
+    QCOMPARE(v->m_curveVertices.rebuilds(), built);
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_curveVertices.rebuilds(), built + 1);
+    const qint64 ms = timer.elapsed();
+    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    const auto strips = v.sink.find(SvPrimitive::LineStrip, rgba(200, 100, 0, 255));
+    QCOMPARE(strips.size(), size_t(1));
+    QCOMPARE(strips[0]->vertices.front().x(), 2.0f);
+    // The first point, value 0, in the range 0 to 12 at half scale.
+    QCOMPARE(strips[0]->vertices.front().y(), 4.0f - 3.0f);
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_curveVertices.rebuilds(), built + 1);
 }

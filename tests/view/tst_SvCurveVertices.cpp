@@ -1,0 +1,172 @@
+#include "SvCurve.h"
+#include "SvCurveVertices.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Shape = std::function<SvPoint(int)>;
+
+std::unique_ptr<SvCurve> curveOf(int count, const Shape &shape, int32_t drawType)
+{
+    QVector<SvPoint> points;
+    for (int i = 0; i < count; ++i) {
+        SvPoint p = shape(i);
+        p.ID = i;
+        points.append(p);
+    }
+    auto c = std::make_unique<SvCurve>(1, 1, 0, 0, QStringLiteral("c"), true, SvPoint{0, 2.0f, 3.0f, 0.0f},
+                                       SvColor{}, points, count, SvColor{}, false, QString(), QString(), 0.0f,
+                                       10.0f, 1.0f, 0.0f, 50, QString(), 0);
+    c->setDrawType(drawType);
+    c->updateBounds(c->position(), 0.1f);
+    return c;
+}
+
+// The strip drawn without leaving anything out, repeats dropped.
+std::vector<SvVertex> fullStrip(const SvCurve &c)
+{
+    std::vector<SvVertex> raw;
+    if (c.drawType() == SplinesDraw) {
+        c.spline()->drawOpen(raw);
+    } else {
+        const SvPoint p = c.position();
+        const float m = c.realMin();
+        const float r = std::fabs(c.realMax() - m);
+        for (const SvPoint &pt : c.points())
+            raw.push_back({p.x + pt.x, (pt.y - m - r / 2.0f) * c.scale() + p.y, p.z});
+    }
+    raw.erase(std::unique(raw.begin(), raw.end()), raw.end());
+    return raw;
+}
+
+double toSegment(const SvVertex &p, const SvVertex &a, const SvVertex &b)
+{
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double px = double(p.x) - a.x, py = double(p.y) - a.y;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0.0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - t * dx, py - t * dy);
+}
+
+double toPolyline(const SvVertex &p, const std::vector<SvVertex> &line)
+{
+    double best = line.size() == 1 ? toSegment(p, line[0], line[0]) : HUGE_VAL;
+    for (size_t i = 0; i + 1 < line.size(); ++i)
+        best = std::min(best, toSegment(p, line[i], line[i + 1]));
+    return best;
+}
+
+SvPoint at(double x, double y)
+{
+    return SvPoint{0, float(x), float(y), 0.0f};
+}
+
+} // namespace
+
+class tst_SvCurveVertices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void withinTolerance_data();
+    void withinTolerance();
+    void sawtoothInLinearTime();
+};
+
+Q_DECLARE_METATYPE(Shape)
+
+void tst_SvCurveVertices::withinTolerance_data()
+{
+    QTest::addColumn<Shape>("shape");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("drawType");
+    QTest::addColumn<float>("tolerance");
+    QTest::addColumn<int>("mostKept");
+
+    const Shape sawtooth = [](int i) { return at(i * 0.001, (7 * i) % 10); };
+    const Shape sparseSawtooth = [](int i) { return at(i * 0.5, (7 * i) % 10); };
+    const Shape sine = [](int i) { return at(i * 0.01, 5.0 + 5.0 * std::sin(i * 0.01)); };
+    // Lone points far above and below a flat line.
+    const Shape spikes = [](int i) { return at(i * 0.01, i % 97 == 0 ? 10.0 : i % 89 == 0 ? -4.0 : 2.0); };
+    // Runs of one point, and returns to points already passed.
+    const Shape duplicates = [](int i) { return at((i / 5) * 0.02, (i / 5) % 7 == 3 ? 9.0 : 4.0); };
+    // Several points at one x going up and down: they fall behind an
+    // anchor and beyond a segment's end along the same line.
+    const Shape upAndDown = [](int i) { return at((i / 6) * 0.3, (i * 37) % 11); };
+    const Shape straight = [](int i) { return at(i * 0.003, 0.25 + i * 0.002); };
+
+    // 3 units wide: about two vertices for each tolerance-wide slab.
+    QTest::newRow("sawtooth, dense") << sawtooth << 3000 << int(LinesDraw) << 0.05f << 100;
+    QTest::newRow("sawtooth, dense, fine") << sawtooth << 3000 << int(LinesDraw) << 0.0004f << 3000;
+    QTest::newRow("sawtooth, sparse") << sparseSawtooth << 2000 << int(LinesDraw) << 0.05f << 2000;
+    QTest::newRow("sine") << sine << 3000 << int(LinesDraw) << 0.002f << 3000;
+    QTest::newRow("sine, coarse") << sine << 3000 << int(LinesDraw) << 0.3f << 3000;
+    QTest::newRow("sine, splines") << sine << 400 << int(SplinesDraw) << 0.01f << 1000000;
+    QTest::newRow("spikes") << spikes << 3000 << int(LinesDraw) << 0.05f << 3000;
+    QTest::newRow("duplicates") << duplicates << 3000 << int(LinesDraw) << 0.01f << 3000;
+    QTest::newRow("up and down at one x") << upAndDown << 3000 << int(LinesDraw) << 0.05f << 3000;
+    QTest::newRow("up and down, splines") << upAndDown << 300 << int(SplinesDraw) << 0.05f << 1000000;
+    QTest::newRow("straight line") << straight << 3000 << int(LinesDraw) << 0.01f << 2;
+}
+
+// Every vertex of the full strip lies within the tolerance of the kept one,
+// which keeps the ends and only vertices of the full strip, in order.
+void tst_SvCurveVertices::withinTolerance()
+{
+    QFETCH(Shape, shape);
+    QFETCH(int, count);
+    QFETCH(int, drawType);
+    QFETCH(float, tolerance);
+    QFETCH(int, mostKept);
+
+    const auto curve = curveOf(count, shape, drawType);
+    const std::vector<SvVertex> full = fullStrip(*curve);
+    SvCurveVertices vertices;
+    const std::vector<SvVertex> &kept = vertices.strip(*curve, 0, tolerance).vertices;
+    QVERIFY(kept.size() >= 2);
+    QVERIFY(kept.size() <= size_t(mostKept));
+    QVERIFY(kept.front() == full.front());
+    QVERIFY(kept.back() == full.back());
+    size_t k = 0;
+    for (const SvVertex &v : full) {
+        if (k < kept.size() && v == kept[k])
+            ++k;
+    }
+    QCOMPARE(k, kept.size());
+
+    double worst = 0.0;
+    for (const SvVertex &v : full)
+        worst = std::max(worst, toPolyline(v, kept));
+    QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("%1 away, %2 of %3 kept")
+                                                .arg(worst)
+                                                .arg(kept.size())
+                                                .arg(full.size())));
+}
+
+// A sawtooth of 200,000 points at the least point spacing, simplified as a
+// view the width of the score draws it, in time proportional to its points
+// (about 40 s when the time grew with their square; limit generous for
+// instrumented builds).
+void tst_SvCurveVertices::sawtoothInLinearTime()
+{
+    const auto curve = curveOf(200000, [](int i) { return at(i * 0.001, (7 * i) % 10); }, LinesDraw);
+    SvCurveVertices vertices;
+    QElapsedTimer timer;
+    timer.start();
+    const SvCurveVertices::Strip &strip = vertices.strip(*curve, 0, 0.05f);
+    const qint64 ms = timer.elapsed();
+    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    // Far fewer vertices than points: about four per pixel column.
+    QVERIFY2(strip.vertices.size() < 20000, qPrintable(QString::number(strip.vertices.size())));
+}
+
+QTEST_APPLESS_MAIN(tst_SvCurveVertices)
+#include "tst_SvCurveVertices.moc"
