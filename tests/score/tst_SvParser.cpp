@@ -34,8 +34,8 @@ private slots:
     void nestingLimit();
     void refusedFilesSayWhy_data();
     void refusedFilesSayWhy();
-    void attributeScanIsNotFooled_data();
-    void attributeScanIsNotFooled();
+    void attributeLimit_data();
+    void attributeLimit();
     void objectInsideItsOwnKind();
 
 private:
@@ -526,37 +526,9 @@ void tst_SvParser::refusedFilesSayWhy_data()
     QTest::newRow("nested 65 deep") << "<SvScore>\n" + QByteArray("<a>\n").repeated(64)
                                            + QByteArray("</a>\n").repeated(64) + "</SvScore>\n"
                                     << "nesting deeper than 64 elements" << 65 << 3;
-    // Attribute limits name the tag's "<".
-    QTest::newRow("257 attributes") << "<SvScore>\n\t<SvCurve" + tooMany + ">\n\t</SvCurve>\n</SvScore>\n"
-                                    << "start tag with more than 256 attributes" << 2 << 2;
-    QTest::newRow("100,000 attributes")
-        << "<SvScore>\n\t<SvCurve ID=\"0\"" + attributes(100000) + ">\n\t</SvCurve>\n</SvScore>\n"
-        << "start tag with more than 256 attributes" << 2 << 2;
-    QTest::newRow("257 attributes after the root")
-        << "<SvScore/>\n<x" + tooMany + "/>\n" << "start tag with more than 256 attributes" << 2 << 1;
-    QTest::newRow("columns count characters")
-        << "<SvScore>\n<a name=\"\xc3\xa9\xc3\xa9\"><x" + tooMany + "/></a></SvScore>\n"
-        << "start tag with more than 256 attributes" << 2 << 14;
     QTest::newRow("an error before the long tag comes first")
         << "<SvScore>\n<a></b>\n<x" + tooMany + "/>\n</SvScore>\n"
         << "Opening and ending tag mismatch." << 2 << 7;
-    // What a scan that ends a tag at any ">" or takes any quote for a
-    // value would miss.
-    QTest::newRow("'>' in the values") << "<SvScore>\n<x" + attributes(300, ">'") + "/>\n</SvScore>\n"
-                                       << "start tag with more than 256 attributes" << 2 << 1;
-    QTest::newRow("after a comment with quotes and '>'")
-        << "<SvScore>\n<!-- it's \"> - -->\n<x" + tooMany + "/>\n</SvScore>\n"
-        << "start tag with more than 256 attributes" << 3 << 1;
-    QTest::newRow("after CDATA with ']>' and quotes")
-        << "<SvScore><![CDATA[ ]> \" ' > ]]]>\r\n<x" + tooMany + "/>\n</SvScore>\n"
-        << "start tag with more than 256 attributes" << 2 << 1;
-    QTest::newRow("after an instruction with '>' and a quote")
-        << "<?pi x='>' \" ?><SvScore>\r<x" + tooMany + "/>\n</SvScore>\n"
-        << "start tag with more than 256 attributes" << 2 << 1;
-    QTest::newRow("after a document type with ']>' inside")
-        << "<!DOCTYPE SvScore [\n<!ENTITY e \"]>\">\n<!-- ' -->\n<?pi \" ?>\n]>\n<SvScore>\n<x"
-               + tooMany + "/>\n</SvScore>\n"
-        << "start tag with more than 256 attributes" << 7 << 1;
 }
 
 // A refused file says why and where, and is read as no file at all.
@@ -582,36 +554,75 @@ void tst_SvParser::refusedFilesSayWhy()
     QCOMPARE(parser.loadError().column, qint64(column));
 }
 
-void tst_SvParser::attributeScanIsNotFooled_data()
+void tst_SvParser::attributeLimit_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("name"); // of trigger 3
+    QTest::addColumn<int>("line"); // of the refused tag's "<"; 0: the file is read
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name"); // of trigger 3 in a file that is read
+
+    const QByteArray tooMany = attributes(SvParser::maxAttributes + 1);
+    QTest::newRow("257 attributes") << "<SvScore>\n\t<SvCurve" + tooMany + ">\n\t</SvCurve>\n</SvScore>\n"
+                                    << 2 << 2 << "";
+    QTest::newRow("100,000 attributes")
+        << "<SvScore>\n\t<SvCurve ID=\"0\"" + attributes(100000) + ">\n\t</SvCurve>\n</SvScore>\n"
+        << 2 << 2 << "";
+    QTest::newRow("257 attributes after the root")
+        << "<SvScore/>\n<x" + tooMany + "/>\n" << 2 << 1 << "";
+    QTest::newRow("columns count characters")
+        << "<SvScore>\n<a name=\"\xc3\xa9\xc3\xa9\"><x" + tooMany + "/></a></SvScore>\n"
+        << 2 << 14 << "";
+    // What a scan that ends a tag at any ">" or takes any quote for a
+    // value would miss.
+    QTest::newRow("'>' in the values") << "<SvScore>\n<x" + attributes(300, ">'") + "/>\n</SvScore>\n"
+                                       << 2 << 1 << "";
+    QTest::newRow("after a comment with quotes and '>'")
+        << "<SvScore>\n<!-- it's \"> - -->\n<x" + tooMany + "/>\n</SvScore>\n"
+        << 3 << 1 << "";
+    QTest::newRow("after CDATA with ']>' and quotes")
+        << "<SvScore><![CDATA[ ]> \" ' > ]]]>\r\n<x" + tooMany + "/>\n</SvScore>\n"
+        << 2 << 1 << "";
+    QTest::newRow("after an instruction with '>' and a quote")
+        << "<?pi x='>' \" ?><SvScore>\r<x" + tooMany + "/>\n</SvScore>\n"
+        << 2 << 1 << "";
+    QTest::newRow("after a document type with ']>' inside")
+        << "<!DOCTYPE SvScore [\n<!ENTITY e \"]>\">\n<!-- ' -->\n<?pi \" ?>\n]>\n<SvScore>\n<x"
+               + tooMany + "/>\n</SvScore>\n"
+        << 7 << 1 << "";
 
     const QByteArray many = "<x" + attributes(300) + "/>";
     const QByteArray trigger = "<SvTrigger ID=\"3\" name=\"t\"/>";
     QTest::newRow("256 attributes")
         << "<SvScore>\n<SvTrigger ID=\"3\" name=\"t\"" + attributes(254) + "/>\n</SvScore>\n"
-        << "t";
-    QTest::newRow("'=' in a value")
-        << "<SvScore><SvTrigger ID=\"3\" name=\"" + QByteArray(1000, '=') + "\"/></SvScore>" << QString(1000, u'=');
-    QTest::newRow("a long tag in a comment") << "<SvScore><!--" + many + "-->" + trigger + "</SvScore>" << "t";
-    QTest::newRow("in CDATA") << "<SvScore><![CDATA[" + many + "]]>" + trigger + "</SvScore>" << "t";
-    QTest::newRow("in an instruction") << "<?pi" + attributes(300) + "?><SvScore>" + trigger + "</SvScore>"
-                                       << "t";
+        << 0 << 0 << "t";
+    QTest::newRow("'=' in a value") << "<SvScore><SvTrigger ID=\"3\" name=\"" + QByteArray(1000, '=')
+                                           + "\"/></SvScore>"
+                                    << 0 << 0 << QString(1000, u'=');
+    QTest::newRow("a long tag in a comment")
+        << "<SvScore><!--" + many + "-->" + trigger + "</SvScore>" << 0 << 0 << "t";
+    QTest::newRow("in CDATA") << "<SvScore><![CDATA[" + many + "]]>" + trigger + "</SvScore>" << 0
+                              << 0 << "t";
+    QTest::newRow("in an instruction")
+        << "<?pi" + attributes(300) + "?><SvScore>" + trigger + "</SvScore>" << 0 << 0 << "t";
     QTest::newRow("in the document type")
         << "<!DOCTYPE SvScore [<!ENTITY e '" + many + "'><!-- \" -->]><SvScore>" + trigger
                + "</SvScore>"
-        << "t";
+        << 0 << 0 << "t";
     // Held back whole while it is scanned, over many blocks of the file.
     QTest::newRow("a long tag with few attributes")
         << "<SvScore>" + QByteArray("<a/>").repeated(20000) + "<SvTrigger ID=\"3\" name=\""
                + QByteArray(300000, 'n') + "\"" + attributes(200, "x>y") + "/></SvScore>"
-        << QString(300000, u'n');
+        << 0 << 0 << QString(300000, u'n');
 }
 
-void tst_SvParser::attributeScanIsNotFooled()
+// A start tag of more than the limit is refused wherever it stands, and
+// nothing else is: markup inside values, comments, CDATA, instructions and
+// the document type is not taken for tags.
+void tst_SvParser::attributeLimit()
 {
     QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QFETCH(int, column);
     QFETCH(QString, name);
     const QString fileName = m_dir.filePath(QStringLiteral("scanned.xml"));
     writeText(fileName, content);
@@ -619,11 +630,19 @@ void tst_SvParser::attributeScanIsNotFooled()
     SvStdoutCapture out;
     SvParser parser(fileName);
     const auto triggers = parser.readTriggers();
-    QCOMPARE(out.lines(), QStringList());
-    QVERIFY(parser.isLoaded());
-    QVERIFY(!parser.loadError().isError());
-    QVERIFY(triggers.contains(3));
-    QCOMPARE(triggers.value(3)->name(), name);
+    const QStringList lines = out.lines();
+    QCOMPARE(parser.isLoaded(), line == 0);
+    QCOMPARE(lines, line == 0 ? QStringList() : QStringList{loadingFailed});
+    if (line == 0) {
+        QVERIFY(!parser.loadError().isError());
+        QVERIFY(triggers.contains(3));
+        QCOMPARE(triggers.value(3)->name(), name);
+    } else {
+        QCOMPARE(parser.loadError().reason,
+                 QStringLiteral("start tag with more than 256 attributes"));
+        QCOMPARE(parser.loadError().line, qint64(line));
+        QCOMPARE(parser.loadError().column, qint64(column));
+    }
 }
 
 // What lies inside the inner object feeds it alone; the outer one goes on
