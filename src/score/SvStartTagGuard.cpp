@@ -1,16 +1,25 @@
 #include "SvStartTagGuard.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
 
 constexpr qsizetype chunkSize = 64 * 1024;
+constexpr qsizetype settleBlock = 1024;
 
 bool isQuote(unsigned char c)
 {
     return c == '"' || c == '\'';
 }
+
+// The bytes that matter inside a start tag, outside its values.
+constexpr std::array<bool, 256> tagBytes = [] {
+    std::array<bool, 256> table{};
+    table['"'] = table['\''] = table['='] = table['>'] = true;
+    return table;
+}();
 
 } // namespace
 
@@ -36,14 +45,22 @@ qint64 SvStartTagGuard::readData(char *data, qint64 maxSize)
     }
 }
 
+bool SvStartTagGuard::badUtf8Passed()
+{
+    settle(m_head);
+    return m_badLine > 0 && m_badOffset < m_base + m_head;
+}
+
 void SvStartTagGuard::fill()
 {
     // Drop what the reader has taken once it is half the buffer, so a tag
     // held back over many chunks is not copied again for each one.
     if (m_head > 0 && m_head >= qsizetype(m_buffer.size()) / 2) {
+        settle(m_head);
         m_buffer.erase(m_buffer.begin(), m_buffer.begin() + m_head);
         m_base += m_head;
         m_safe -= m_head;
+        m_settled -= m_head;
         m_tagStart = std::max<qsizetype>(0, m_tagStart - m_head);
         m_head = 0;
     }
@@ -58,7 +75,8 @@ void SvStartTagGuard::fill()
         return;
     }
     m_buffer.resize(size_t(old + n));
-    if (m_base + old == 0) {
+    if (!m_started) {
+        m_started = true;
         // A byte-order mark or a NUL among the first two bytes: not UTF-8.
         const auto byte = [&](qsizetype k) { return k < n ? uchar(m_buffer[size_t(k)]) : 1; };
         const bool fe = byte(0) == 0xFE && byte(1) == 0xFF;
@@ -68,219 +86,301 @@ void SvStartTagGuard::fill()
     scan(old);
 }
 
-void SvStartTagGuard::utf8(unsigned char c, qint64 offset)
+void SvStartTagGuard::settle(qsizetype to)
 {
-    const auto bad = [this](qint64 line, qint64 column, qint64 at) {
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(m_buffer.data());
+    // Locals: the bytes could alias the members, which would then be loaded
+    // and stored again for every byte.
+    qint64 line = m_line;
+    qint64 column = m_column;
+    bool afterCR = m_afterCR;
+    const auto bad = [this](qint64 badLine, qint64 badColumn, qint64 offset) {
         if (m_badLine == 0) {
-            m_badLine = line;
-            m_badColumn = column;
-            m_badOffset = at;
+            m_badLine = badLine;
+            m_badColumn = badColumn;
+            m_badOffset = offset;
         }
     };
-    if (m_utf8Need > 0) {
-        if (c >= m_utf8Low && c <= m_utf8High) {
-            --m_utf8Need;
-            m_utf8Low = 0x80;
-            m_utf8High = 0xBF;
-            return;
+    for (qsizetype k = m_settled; k < to; ++k) {
+        // A block of plain ASCII without CR, the usual case, is counted in
+        // a loop the compiler vectorises.
+        if (m_utf8Need == 0 && (k & (settleBlock - 1)) == 0 && to - k >= settleBlock) {
+            unsigned char any = 0;
+            qsizetype lines = 0;
+            qsizetype returns = 0;
+            for (qsizetype j = k; j < k + settleBlock; ++j) {
+                any |= bytes[j];
+                lines += bytes[j] == '\n';
+                returns += bytes[j] == '\r';
+            }
+            if (any < 0x80 && returns == 0) {
+                if (afterCR && bytes[k] == '\n')
+                    --lines;
+                line += lines;
+                qsizetype last = k + settleBlock - 1;
+                while (last >= k && bytes[last] != '\n')
+                    --last;
+                column = last >= k ? k + settleBlock - 1 - last : column + settleBlock;
+                afterCR = false;
+                k += settleBlock - 1;
+                continue;
+            }
         }
-        // The sequence broke off: it counts from its first byte.
-        bad(m_line, m_column, m_sequenceOffset);
-        m_utf8Need = 0;
-        m_utf8Low = 0x80;
-        m_utf8High = 0xBF;
-        if (c < 0x80)
-            return;
+        const unsigned char c = bytes[k];
+        if (c >= 0x20 && c < 0x80 && m_utf8Need == 0) {
+            ++column;
+            afterCR = false;
+            continue;
+        }
+        if ((c >= 0x80 || m_utf8Need > 0) && m_checkUtf8) {
+            bool lead = true;
+            if (m_utf8Need > 0) {
+                if (c >= m_utf8Low && c <= m_utf8High) {
+                    --m_utf8Need;
+                    lead = false;
+                } else {
+                    // The sequence broke off: it counts from its first byte.
+                    bad(m_sequenceLine, m_sequenceColumn, m_sequenceOffset);
+                    m_utf8Need = 0;
+                    lead = c >= 0x80;
+                }
+                m_utf8Low = 0x80;
+                m_utf8High = 0xBF;
+            }
+            if (lead) {
+                m_sequenceLine = line;
+                m_sequenceColumn = column + 1;
+                m_sequenceOffset = m_base + k;
+                if (c < 0xC2 || c > 0xF4) {
+                    bad(line, column + 1, m_sequenceOffset);
+                } else if (c < 0xE0) {
+                    m_utf8Need = 1;
+                } else if (c < 0xF0) {
+                    m_utf8Need = 2;
+                    // No overlong forms and no surrogates.
+                    if (c == 0xE0)
+                        m_utf8Low = 0xA0;
+                    else if (c == 0xED)
+                        m_utf8High = 0x9F;
+                } else {
+                    m_utf8Need = 3;
+                    // Nothing overlong and nothing past U+10FFFF.
+                    if (c == 0xF0)
+                        m_utf8Low = 0x90;
+                    else if (c == 0xF4)
+                        m_utf8High = 0x8F;
+                }
+            }
+        }
+        if (c == '\n') {
+            if (!afterCR)
+                ++line;
+            column = 0;
+            afterCR = false;
+        } else if (c == '\r') {
+            ++line;
+            column = 0;
+            afterCR = true;
+        } else {
+            afterCR = false;
+            if ((c & 0xC0) != 0x80)
+                ++column;
+        }
     }
-    m_sequenceOffset = offset;
-    if (c < 0xC2 || c > 0xF4) {
-        bad(m_line, m_column + 1, offset);
-    } else if (c < 0xE0) {
-        m_utf8Need = 1;
-    } else if (c < 0xF0) {
-        m_utf8Need = 2;
-        // No overlong forms and no surrogates.
-        if (c == 0xE0)
-            m_utf8Low = 0xA0;
-        else if (c == 0xED)
-            m_utf8High = 0x9F;
-    } else {
-        m_utf8Need = 3;
-        // Nothing overlong and nothing past U+10FFFF.
-        if (c == 0xF0)
-            m_utf8Low = 0x90;
-        else if (c == 0xF4)
-            m_utf8High = 0x8F;
-    }
+    m_line = line;
+    m_column = column;
+    m_afterCR = afterCR;
+    m_settled = std::max(m_settled, to);
 }
 
 void SvStartTagGuard::scan(qsizetype from)
 {
-    const qsizetype end = qsizetype(m_buffer.size());
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(m_buffer.data());
-    for (qsizetype i = from; i < end; ++i) {
-        const unsigned char c = bytes[i];
-        if ((c >= 0x80 || m_utf8Need > 0) && m_checkUtf8)
-            utf8(c, m_base + i);
-        if (c == '\n') {
-            if (!m_afterCR)
-                ++m_line;
-            m_column = 0;
-            m_afterCR = false;
-        } else if (c == '\r') {
-            ++m_line;
-            m_column = 0;
-            m_afterCR = true;
-        } else {
-            m_afterCR = false;
-            if ((c & 0xC0) != 0x80)
-                ++m_column;
+    const unsigned char *p = bytes + from;
+    const unsigned char *const end = bytes + m_buffer.size();
+    // Text, tags and values, which make nearly all of a score, go round
+    // one loop, each part a branch that is mostly taken in turn; the rest
+    // goes byte by byte.
+    while (p < end) {
+        if (m_state == State::Text) {
+            while (p < end && *p != '<')
+                ++p;
+            if (p == end)
+                break;
+            m_tagStart = p - bytes;
+            m_state = State::Open;
+            if (++p == end)
+                break;
         }
-
-        // A state that gives a character over to the next one loops here.
-        for (bool again = true; again;) {
-            again = false;
-            switch (m_state) {
-            case State::Text:
-                if (c == '<') {
-                    m_state = State::Open;
-                    m_tagStart = i;
-                    m_tagLine = m_line;
-                    m_tagColumn = m_column;
-                }
+        if (m_state == State::Open) {
+            const unsigned char c = *p;
+            if (c == '!' || c == '?' || c == '/') {
+                m_state = c == '!' ? State::Bang : c == '?' ? State::Instruction : State::EndTag;
+                m_run = 0;
+                m_quote = 0;
+                m_subsetDepth = 0;
+                ++p;
+                continue;
+            }
+            m_state = State::StartTag;
+            m_attributes = 0;
+        }
+        if (m_state == State::Value) {
+            const unsigned char quote = m_quote;
+            while (p < end && *p != quote)
+                ++p;
+            if (p == end)
                 break;
-            case State::Open:
-                if (c == '!') {
-                    m_state = State::Bang;
-                    m_run = 0;
-                    m_quote = 0;
-                    m_subsetDepth = 0;
-                } else if (c == '?') {
-                    m_state = State::Instruction;
-                    m_run = 0;
-                } else if (c == '/') {
-                    m_state = State::EndTag;
-                } else {
-                    m_state = State::StartTag;
-                    m_attributes = 0;
-                    again = true;
-                }
-                break;
-            case State::StartTag:
-                if (isQuote(c)) {
-                    m_state = State::Value;
-                    m_quote = char(c);
-                } else if (c == '=') {
+            ++p;
+            m_state = State::StartTag;
+        }
+        if (m_state == State::StartTag) {
+            while (p < end) {
+                const unsigned char c = *p++;
+                if (!tagBytes[c])
+                    continue;
+                if (c == '=') {
                     if (++m_attributes > m_maxAttributes) {
                         m_refused = true;
                         m_safe = m_tagStart;
+                        settle(m_tagStart);
+                        m_tagLine = m_line;
+                        m_tagColumn = m_column + 1;
                         return;
                     }
                 } else if (c == '>') {
                     m_state = State::Text;
-                }
-                break;
-            case State::Value:
-                if (c == static_cast<unsigned char>(m_quote))
-                    m_state = State::StartTag;
-                break;
-            case State::EndTag:
-                if (c == '>')
-                    m_state = State::Text;
-                break;
-            case State::Bang: {
-                // "<!--", "<![CDATA[" or a declaration.
-                static constexpr char cdata[] = "[CDATA[";
-                if (m_run == 0 && c == '-') {
-                    m_run = -1;
-                } else if (m_run == -1) {
-                    if (c == '-') {
-                        m_state = State::Comment;
-                        m_run = 0;
-                    } else {
-                        m_state = State::Doctype;
-                        again = true;
+                    break;
+                } else {
+                    while (p < end && *p != c)
+                        ++p;
+                    if (p == end) {
+                        m_quote = c;
+                        m_state = State::Value;
+                        break;
                     }
-                } else if (m_run >= 0 && c == static_cast<unsigned char>(cdata[m_run])) {
-                    if (++m_run == 7) {
-                        m_state = State::CData;
-                        m_run = 0;
-                    }
-                } else {
-                    m_state = State::Doctype;
-                    again = true;
+                    ++p;
                 }
-                break;
             }
-            case State::Comment:
-            case State::SubsetComment:
-                if (c == '-') {
-                    ++m_run;
-                } else {
-                    if (c == '>' && m_run >= 2)
-                        m_state = m_state == State::Comment ? State::Text : State::Doctype;
-                    m_run = 0;
-                }
-                break;
-            case State::CData:
-                if (c == ']') {
-                    ++m_run;
-                } else {
-                    if (c == '>' && m_run >= 2)
-                        m_state = State::Text;
-                    m_run = 0;
-                }
-                break;
-            case State::Instruction:
-            case State::SubsetInstruction:
-                if (c == '>' && m_run == 1)
-                    m_state = m_state == State::Instruction ? State::Text : State::Doctype;
-                m_run = c == '?' ? 1 : 0;
-                break;
-            case State::Doctype:
-                if (m_quote) {
-                    if (c == static_cast<unsigned char>(m_quote))
-                        m_quote = 0;
-                } else if (isQuote(c)) {
-                    m_quote = char(c);
-                } else if (c == '[') {
-                    ++m_subsetDepth;
-                } else if (c == ']') {
-                    m_subsetDepth = std::max(0, m_subsetDepth - 1);
-                } else if (c == '<' && m_subsetDepth > 0) {
-                    m_state = State::SubsetOpen;
-                } else if (c == '>' && m_subsetDepth == 0) {
-                    m_state = State::Text;
-                }
-                break;
-            case State::SubsetOpen:
-                if (c == '!') {
-                    m_state = State::SubsetBang;
-                    m_run = 0;
-                } else if (c == '?') {
-                    m_state = State::SubsetInstruction;
-                    m_run = 0;
-                } else {
-                    m_state = State::Doctype;
-                    again = true;
-                }
-                break;
-            case State::SubsetBang:
-                if (c == '-' && m_run == 0) {
-                    m_run = 1;
-                } else if (c == '-') {
-                    m_state = State::SubsetComment;
-                    m_run = 0;
-                } else {
-                    // A declaration: its quotes are the subset's own.
-                    m_state = State::Doctype;
-                    again = true;
-                }
-                break;
-            }
+            continue;
         }
+        if (m_state == State::EndTag) {
+            while (p < end && *p != '>')
+                ++p;
+            if (p == end)
+                break;
+            ++p;
+            m_state = State::Text;
+            continue;
+        }
+        other(*p++);
     }
     const bool inTag = m_state == State::Open || m_state == State::StartTag
                        || m_state == State::Value;
-    m_safe = inTag ? m_tagStart : end;
+    m_safe = inTag ? m_tagStart : qsizetype(m_buffer.size());
+}
+
+void SvStartTagGuard::other(unsigned char c)
+{
+    // A state that hands a byte over to the next one loops here.
+    for (bool again = true; again;) {
+        again = false;
+        switch (m_state) {
+        case State::Bang: {
+            // "<!--", "<![CDATA[" or a declaration.
+            static constexpr char cdata[] = "[CDATA[";
+            if (m_run == 0 && c == '-') {
+                m_run = -1;
+            } else if (m_run == -1) {
+                if (c == '-') {
+                    m_state = State::Comment;
+                    m_run = 0;
+                } else {
+                    m_state = State::Doctype;
+                    again = true;
+                }
+            } else if (m_run >= 0 && c == static_cast<unsigned char>(cdata[m_run])) {
+                if (++m_run == 7) {
+                    m_state = State::CData;
+                    m_run = 0;
+                }
+            } else {
+                m_state = State::Doctype;
+                again = true;
+            }
+            break;
+        }
+        case State::Comment:
+        case State::SubsetComment:
+            if (c == '-') {
+                ++m_run;
+            } else {
+                if (c == '>' && m_run >= 2)
+                    m_state = m_state == State::Comment ? State::Text : State::Doctype;
+                m_run = 0;
+            }
+            break;
+        case State::CData:
+            if (c == ']') {
+                ++m_run;
+            } else {
+                if (c == '>' && m_run >= 2)
+                    m_state = State::Text;
+                m_run = 0;
+            }
+            break;
+        case State::Instruction:
+        case State::SubsetInstruction:
+            if (c == '>' && m_run == 1)
+                m_state = m_state == State::Instruction ? State::Text : State::Doctype;
+            m_run = c == '?' ? 1 : 0;
+            break;
+        case State::Doctype:
+            if (m_quote) {
+                if (c == m_quote)
+                    m_quote = 0;
+            } else if (isQuote(c)) {
+                m_quote = c;
+            } else if (c == '[') {
+                ++m_subsetDepth;
+            } else if (c == ']') {
+                m_subsetDepth = std::max(0, m_subsetDepth - 1);
+            } else if (c == '<' && m_subsetDepth > 0) {
+                m_state = State::SubsetOpen;
+            } else if (c == '>' && m_subsetDepth == 0) {
+                m_state = State::Text;
+            }
+            break;
+        case State::SubsetOpen:
+            if (c == '!') {
+                m_state = State::SubsetBang;
+                m_run = 0;
+            } else if (c == '?') {
+                m_state = State::SubsetInstruction;
+                m_run = 0;
+            } else {
+                m_state = State::Doctype;
+                again = true;
+            }
+            break;
+        case State::SubsetBang:
+            if (c == '-' && m_run == 0) {
+                m_run = 1;
+            } else if (c == '-') {
+                m_state = State::SubsetComment;
+                m_run = 0;
+            } else {
+                // A declaration: its quotes are the subset's own.
+                m_state = State::Doctype;
+                again = true;
+            }
+            break;
+        case State::Text:
+        case State::Open:
+        case State::StartTag:
+        case State::Value:
+        case State::EndTag:
+            break;
+        }
+    }
 }

@@ -14,11 +14,12 @@
 // and the document type (with its internal subset), so a ">" or a quote
 // inside them is not taken for the end of a tag.
 //
-// It also notes where the first byte sequence that is not UTF-8 starts, for
-// a reader that cannot say where its decoder failed.
+// It also finds the first byte sequence that is not UTF-8 among the bytes
+// passed on, for a reader that cannot say where its decoder failed.
 //
 // Positions: lines counted from 1 (a CR, an LF or a CR LF ends one),
-// columns in characters from 1.
+// columns in characters from 1. They are counted in a second, lazy pass
+// over the bytes, since they are wanted only when something fails.
 class SvStartTagGuard : public QIODevice
 {
     Q_OBJECT
@@ -33,9 +34,9 @@ public:
     qint64 refusedLine() const { return m_tagLine; }
     qint64 refusedColumn() const { return m_tagColumn; }
 
-    // The first invalid UTF-8 sequence has gone to the reader; where it
+    // Whether an invalid UTF-8 sequence went to the reader, and where it
     // starts. Not checked in a file that begins as UTF-16 or UTF-32 does.
-    bool badUtf8Passed() const { return m_badLine > 0 && m_badOffset < m_base + m_head; }
+    bool badUtf8Passed();
     qint64 badUtf8Line() const { return m_badLine; }
     qint64 badUtf8Column() const { return m_badColumn; }
 
@@ -63,7 +64,10 @@ private:
 
     void fill();
     void scan(qsizetype from);
-    void utf8(unsigned char c, qint64 offset);
+    // One byte of the markup other than tags and text.
+    void other(unsigned char c);
+    // Counts positions and checks UTF-8 up to that buffer index.
+    void settle(qsizetype to);
 
     QIODevice *m_source;
     int m_maxAttributes;
@@ -73,11 +77,14 @@ private:
     // Bytes before m_head went to the reader; those before m_safe may go.
     qsizetype m_head = 0;
     qsizetype m_safe = 0;
+    // Bytes before m_settled have been counted by settle.
+    qsizetype m_settled = 0;
     bool m_sourceEnded = false;
     bool m_refused = false;
+    bool m_started = false;
 
     State m_state = State::Text;
-    char m_quote = 0;
+    unsigned char m_quote = 0;
     int m_run = 0;       // matched characters of "--", "]]", "?", "[CDATA["
     int m_attributes = 0;
     int m_subsetDepth = 0;
@@ -94,8 +101,10 @@ private:
     int m_utf8Need = 0;
     unsigned char m_utf8Low = 0x80;
     unsigned char m_utf8High = 0xBF;
+    qint64 m_sequenceLine = 0;
+    qint64 m_sequenceColumn = 0;
+    qint64 m_sequenceOffset = 0;
     qint64 m_badLine = 0;
     qint64 m_badColumn = 0;
     qint64 m_badOffset = 0;
-    qint64 m_sequenceOffset = 0;
 };

@@ -511,9 +511,9 @@ void tst_SvParser::refusedFilesSayWhy_data()
     QTest::newRow("empty file") << QByteArray("") << "Premature end of document." << 1 << 1;
     // The decoder fails a whole block; the byte itself is named.
     QTest::newRow("bad encoding deep in the file")
-        << "<SvScore>\n" + QByteArray("\t<a x=\"1\"/>\n").repeated(2000)
+        << "<SvScore>\n" + QByteArray("\t<a x=\"1\"/>\n").repeated(20000)
                + "\t<a name=\"\xff\"/>\n</SvScore>\n"
-        << "Encountered incorrectly encoded content." << 2002 << 11;
+        << "Encountered incorrectly encoded content." << 20002 << 11;
     QTest::newRow("bad encoding: a sequence broken off")
         << QByteArray("<SvScore>\n<a name=\"ok \xc3\xa9 \xe2\x82\"/>\n</SvScore>\n")
         << "Encountered incorrectly encoded content." << 2 << 15;
@@ -567,6 +567,10 @@ void tst_SvParser::attributeLimit_data()
     QTest::newRow("100,000 attributes")
         << "<SvScore>\n\t<SvCurve ID=\"0\"" + attributes(100000) + ">\n\t</SvCurve>\n</SvScore>\n"
         << 2 << 2 << "";
+    QTest::newRow("257 attributes after many blocks")
+        << "<SvScore>\n" + QByteArray("\t<a x=\"\xc3\xa9\"/>\r\n").repeated(20000) + "\t\t<x"
+               + tooMany + "/>\n</SvScore>\n"
+        << 20002 << 3 << "";
     QTest::newRow("257 attributes after the root")
         << "<SvScore/>\n<x" + tooMany + "/>\n" << 2 << 1 << "";
     QTest::newRow("columns count characters")
