@@ -106,12 +106,18 @@ void SvStartTagGuard::settle(qsizetype to)
         // a loop the compiler vectorises.
         if (m_utf8Need == 0 && (k & (settleBlock - 1)) == 0 && to - k >= settleBlock) {
             unsigned char any = 0;
+            unsigned char returns = 0;
             qsizetype lines = 0;
-            qsizetype returns = 0;
-            for (qsizetype j = k; j < k + settleBlock; ++j) {
-                any |= bytes[j];
-                lines += bytes[j] == '\n';
-                returns += bytes[j] == '\r';
+            // Byte-wide counters over runs short enough not to overflow.
+            for (qsizetype run = k; run < k + settleBlock; run += 128) {
+                unsigned char newlines = 0;
+                for (qsizetype j = run; j < run + 128; ++j) {
+                    const unsigned char b = bytes[j];
+                    any |= b;
+                    returns |= b == '\r';
+                    newlines += b == '\n';
+                }
+                lines += newlines;
             }
             if (any < 0x80 && returns == 0) {
                 if (afterCR && bytes[k] == '\n')
