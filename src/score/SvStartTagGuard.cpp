@@ -21,6 +21,14 @@ constexpr std::array<bool, 256> tagBytes = [] {
     return table;
 }();
 
+// The first c at or after p, or end. Values are short: no call to memchr.
+const unsigned char *findByte(const unsigned char *p, const unsigned char *end, unsigned char c)
+{
+    while (p < end && *p != c)
+        ++p;
+    return p;
+}
+
 } // namespace
 
 SvStartTagGuard::SvStartTagGuard(QIODevice *source, int maxAttributes)
@@ -232,9 +240,7 @@ void SvStartTagGuard::scan(qsizetype from)
             m_attributes = 0;
         }
         if (m_state == State::Value) {
-            const unsigned char quote = m_quote;
-            while (p < end && *p != quote)
-                ++p;
+            p = findByte(p, end, m_quote);
             if (p == end)
                 break;
             ++p;
@@ -247,19 +253,14 @@ void SvStartTagGuard::scan(qsizetype from)
                     continue;
                 if (c == '=') {
                     if (++m_attributes > m_maxAttributes) {
-                        m_refused = true;
-                        m_safe = m_tagStart;
-                        settle(m_tagStart);
-                        m_tagLine = m_line;
-                        m_tagColumn = m_column + 1;
+                        refuse();
                         return;
                     }
                 } else if (c == '>') {
                     m_state = State::Text;
                     break;
                 } else {
-                    while (p < end && *p != c)
-                        ++p;
+                    p = findByte(p, end, c);
                     if (p == end) {
                         m_quote = c;
                         m_state = State::Value;
@@ -284,6 +285,15 @@ void SvStartTagGuard::scan(qsizetype from)
     const bool inTag = m_state == State::Open || m_state == State::StartTag
                        || m_state == State::Value;
     m_safe = inTag ? m_tagStart : qsizetype(m_buffer.size());
+}
+
+void SvStartTagGuard::refuse()
+{
+    m_refused = true;
+    m_safe = m_tagStart;
+    settle(m_tagStart);
+    m_tagLine = m_line;
+    m_tagColumn = m_column + 1;
 }
 
 void SvStartTagGuard::other(unsigned char c)

@@ -64,6 +64,7 @@ private:
 
     void fill();
     void scan(qsizetype from);
+    void refuse();
     // One byte of the markup other than tags and text.
     void other(unsigned char c);
     // Counts positions and checks UTF-8 up to that buffer index.
