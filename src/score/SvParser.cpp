@@ -427,13 +427,15 @@ void SvParser::loadDocument(QIODevice *device)
         // knows the byte.
         m_error = {badEncoding, guard.badUtf8Line(), guard.badUtf8Column()};
     } else if (reader.hasError()
-               && !(guard.refused()
+               && !((guard.refused() || guard.sourceFailed())
                     && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)) {
         // The reader stops at the end of what the guard passed on: an error
         // of its own came first in the file, running out of text did not.
         // Before the first character of a line it stands at column 0.
         m_error = {reader.errorString(), reader.lineNumber(),
                    std::max<qint64>(1, reader.columnNumber())};
+    } else if (guard.sourceFailed()) {
+        m_error.reason = QStringLiteral("cannot be read: ") + device->errorString();
     } else if (guard.refused()) {
         m_error = {QStringLiteral("start tag with more than %1 attributes").arg(maxAttributes),
                    guard.refusedLine(), guard.refusedColumn()};

@@ -78,6 +78,7 @@ void SvStartTagGuard::fill()
     if (n <= 0) {
         m_buffer.resize(size_t(old));
         m_sourceEnded = true;
+        m_sourceFailed = n < 0;
         // An unfinished tag at the end goes too: the reader reports it.
         m_safe = old;
         return;

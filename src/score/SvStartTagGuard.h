@@ -29,6 +29,9 @@ public:
 
     bool isSequential() const override { return true; }
 
+    // Reading the source failed before its end (its errorString says why).
+    bool sourceFailed() const { return m_sourceFailed; }
+
     // A start tag passed the limit; where its "<" stands.
     bool refused() const { return m_refused; }
     qint64 refusedLine() const { return m_tagLine; }
@@ -81,6 +84,7 @@ private:
     // Bytes before m_settled have been counted by settle.
     qsizetype m_settled = 0;
     bool m_sourceEnded = false;
+    bool m_sourceFailed = false;
     bool m_refused = false;
     bool m_started = false;
 

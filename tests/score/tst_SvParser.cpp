@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
+
 class tst_SvParser : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,7 @@ private slots:
     void refusedFilesSayWhy();
     void attributeLimit_data();
     void attributeLimit();
+    void readFailureMidway();
     void objectInsideItsOwnKind();
 
 private:
@@ -647,6 +651,54 @@ void tst_SvParser::attributeLimit()
         QCOMPARE(parser.loadError().line, qint64(line));
         QCOMPARE(parser.loadError().column, qint64(column));
     }
+}
+
+namespace {
+
+// Gives the start of a score, then fails as a disk would.
+class FailingDevice : public QIODevice
+{
+public:
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_given) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const QByteArray start = "<SvScore>\n<SvTrigger ID=\"3\"/>\n<SvTrig";
+        m_given = true;
+        const qint64 n = std::min<qint64>(maxSize, start.size());
+        std::memcpy(data, start.constData(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    bool m_given = false;
+};
+
+} // namespace
+
+// A read that fails midway is not a premature end of the document.
+void tst_SvParser::readFailureMidway()
+{
+    const QString fileName = m_dir.filePath(QStringLiteral("root.xml"));
+    writeText(fileName, "<SvScore/>");
+    FailingDevice device;
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    SvParser parser(fileName);
+    QVERIFY(parser.isLoaded());
+    SvStdoutCapture out;
+    parser.loadDocument(&device);
+    const auto triggers = parser.readTriggers();
+    QCOMPARE(out.lines(), QStringList{loadingFailed});
+    QVERIFY(!parser.isLoaded());
+    QVERIFY(triggers.isEmpty());
+    QCOMPARE(parser.loadError().reason, QStringLiteral("cannot be read: Input/output error"));
+    QVERIFY(!parser.loadError().hasPosition());
 }
 
 // What lies inside the inner object feeds it alone; the outer one goes on
