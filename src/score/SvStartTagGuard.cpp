@@ -41,7 +41,11 @@ qint64 SvStartTagGuard::readData(char *data, qint64 maxSize)
 {
     for (;;) {
         const qint64 ready = qint64(m_safe - m_head);
-        if (ready > 0) {
+        // The reader takes a first read of fewer than four bytes for the end
+        // of its input (it wants them to tell the encoding), so the first
+        // bytes wait for more unless there is no more.
+        const bool enough = ready >= 4 || m_base + m_head > 0 || m_refused || m_sourceEnded;
+        if (ready > 0 && enough) {
             const qint64 n = std::min(ready, maxSize);
             std::memcpy(data, m_buffer.data() + m_head, size_t(n));
             m_head += qsizetype(n);
@@ -78,7 +82,8 @@ void SvStartTagGuard::fill()
     if (n <= 0) {
         m_buffer.resize(size_t(old));
         m_sourceEnded = true;
-        m_sourceFailed = n < 0;
+        // A sequential source may end with -1; a file ends with 0.
+        m_sourceFailed = n < 0 && !m_source->atEnd();
         // An unfinished tag at the end goes too: the reader reports it.
         m_safe = old;
         return;

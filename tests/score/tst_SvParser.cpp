@@ -616,6 +616,10 @@ void tst_SvParser::attributeLimit_data()
         << "<!DOCTYPE SvScore [<!ENTITY e '" + many + "'><!-- \" -->]><SvScore>" + trigger
                + "</SvScore>"
         << 0 << 0 << "t";
+    // The reader takes a first read of under four bytes for the end.
+    QTest::newRow("a long tag three bytes in")
+        << "<a><SvTrigger ID=\"3\" name=\"" + QByteArray(70000, 'n') + "\"/></a>" << 0 << 0
+        << QString(70000, u'n');
     // Held back whole while it is scanned, over many blocks of the file.
     QTest::newRow("a long tag with few attributes")
         << "<SvScore>" + QByteArray("<a/>").repeated(20000) + "<SvTrigger ID=\"3\" name=\""
@@ -655,11 +659,11 @@ void tst_SvParser::attributeLimit()
 
 namespace {
 
-// Gives the start of a score, then fails as a disk would.
+// A file that gives the start of a score, then fails as a disk would.
 class FailingDevice : public QIODevice
 {
 public:
-    bool isSequential() const override { return true; }
+    qint64 size() const override { return 1000; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
