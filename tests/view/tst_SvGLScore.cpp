@@ -220,17 +220,21 @@ void tst_SvGLScore::refusedFileSaysWhy_data()
     QTest::newRow("missing") << "missing.xml" << QByteArray() << ": file not found" << false;
     QTest::newRow("a folder") << "folder.xml" << QByteArray("folder")
                               << ": cannot be read: file to open is a directory" << true;
-    QTest::newRow("not well-formed") << "broken.xml" << QByteArray("<SvScore>\n<SvEnv>\n</SvScore>\n")
-                                     << ", line 3, column 10: Opening and ending tag mismatch." << true;
-    QTest::newRow("bad encoding") << "latin.xml" << QByteArray("<SvScore>\n<a name=\"caf\xe9\"/>\n</SvScore>\n")
-                                  << ", line 2, column 13: Encountered incorrectly encoded content." << true;
-    QTest::newRow("undeclared entity") << "entity.xml" << QByteArray("<SvScore>&nbsp;</SvScore>")
-                                       << ", line 1, column 15: Entity 'nbsp' not declared." << true;
-    QTest::newRow("nested 65 deep") << "deep.xml" << "<SvScore>" + QByteArray("<a>").repeated(64)
-                                    << ", line 1, column 201: nesting deeper than 64 elements" << true;
-    QTest::newRow("257 attributes") << "wide.xml" << "<SvScore>\n\t<SvCurve" + attributes + "/>\n</SvScore>\n"
-                                    << ", line 2, column 2: start tag with more than 256 attributes"
-                                    << true;
+    QTest::newRow("not well-formed")
+        << "broken.xml" << QByteArray("<SvScore>\n<SvEnv>\n</SvScore>\n")
+        << ", line 3, column 10: Opening and ending tag mismatch." << true;
+    QTest::newRow("bad encoding")
+        << "latin.xml" << QByteArray("<SvScore>\n<a name=\"caf\xe9\"/>\n</SvScore>\n")
+        << ", line 2, column 13: Encountered incorrectly encoded content." << true;
+    QTest::newRow("undeclared entity")
+        << "entity.xml" << QByteArray("<SvScore>&nbsp;</SvScore>")
+        << ", line 1, column 15: Entity 'nbsp' not declared." << true;
+    QTest::newRow("nested 65 deep")
+        << "deep.xml" << "<SvScore>" + QByteArray("<a>").repeated(64)
+        << ", line 1, column 201: nesting deeper than 64 elements" << true;
+    QTest::newRow("257 attributes")
+        << "wide.xml" << "<SvScore>\n\t<SvCurve" + attributes + "/>\n</SvScore>\n"
+        << ", line 2, column 2: start tag with more than 256 attributes" << true;
 }
 
 // A file that could not be read says why, on the console after the load
@@ -264,7 +268,9 @@ void tst_SvGLScore::refusedFileSaysWhy()
     const SvRecordingPrompts::Box &box = host.recordingPrompts.boxes[0];
     QCOMPARE(box.kind, QStringLiteral("warning"));
     QCOMPARE(box.title, QStringLiteral("Warning !"));
-    QCOMPARE(box.text, QStringLiteral("The score file ") + fileName + QStringLiteral(" could not be read:\n")
+    // The same cause, without the separator that follows the name.
+    QCOMPARE(box.text, QStringLiteral("The score file ") + fileName
+                           + QStringLiteral(" could not be read:\n")
                            + cause.mid(cause.indexOf(QLatin1Char(' ')) + 1));
     QCOMPARE(box.parent, static_cast<QWidget *>(view.get()));
     QCOMPARE(view->workspaceLength(), 0);
