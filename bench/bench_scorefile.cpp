@@ -1,7 +1,8 @@
 // Saving and loading score files: the 10,000-object score, 100,000 objects,
 // one curve of 1.2 million points and files nested 10,000 (cursors), 100,000
-// and (with SV_BENCH_NESTED_300K set) 300,000 deep, and 100,000 cursors whose
-// trajectory is missing, each beside xmllint
+// and (with SV_BENCH_NESTED_300K set) 300,000 deep, 100,000 cursors whose
+// trajectory is missing and one curve start tag of 100,000 attributes (refused
+// unread), each beside xmllint
 // --noout on the same file where xmllint can read it. loadProcess is a
 // process that only loads the file; its counter peakMiB is its peak memory.
 //   bench_scorefile --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -125,6 +126,21 @@ const QString &orphanCursorsFile()
         for (int i = 0; i < 100000; ++i)
             text += "<SvCursor ID=\"" + QByteArray::number(i) + "\" parentID=\"9\"/>\n";
         text += "</SvTraject>\n</SvScore>\n";
+        writeText(name, text);
+        return name;
+    }();
+    return fileName;
+}
+
+// One curve whose start tag holds 100,000 attributes (about 1.1 MB).
+const QString &wideTagFile()
+{
+    static const QString fileName = [] {
+        const QString name = benchDir().filePath(QStringLiteral("wide-tag.xml"));
+        QByteArray text = "<SvScore>\n\t<SvCurve ID=\"0\"";
+        for (int i = 0; i < 100000; ++i)
+            text += " a" + QByteArray::number(i) + "=\"1\"";
+        text += ">\n\t</SvCurve>\n</SvScore>\n";
         writeText(name, text);
         return name;
     }();
@@ -272,6 +288,7 @@ int main(int argc, char **argv)
     registerFile("nestedCursors10k", nestedCursorsFile, false, 1);
     registerFile("orphanCursors100k", orphanCursorsFile, true, 1);
     registerFile("nested100k", nested100k, false, 1);
+    registerFile("attributes100k", wideTagFile, false, 1);
     if (qEnvironmentVariableIsSet("SV_BENCH_NESTED_300K"))
         registerFile("nested300k", nested300k, false, 1);
     benchmark::Initialize(&argc, argv);

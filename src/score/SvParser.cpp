@@ -4,13 +4,17 @@
 #include "SvCurve.h"
 #include "SvCursor.h"
 #include "SvNumbers.h"
+#include "SvStartTagGuard.h"
 #include "SvTraject.h"
 #include "SvTrigger.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -210,6 +214,8 @@ struct Collector {
 } // namespace
 
 struct SvParser::Document {
+    // As the declaration names it; empty without one.
+    QString encoding;
     bool hasEnv = false;
     std::array<QXmlStreamAttributes, envChildren.size()> envAttributes;
     std::array<bool, envChildren.size()> envFound{};
@@ -252,10 +258,12 @@ void SvParser::Document::read(QXmlStreamReader &reader)
             --depth;
             continue;
         }
+        if (token == QXmlStreamReader::StartDocument)
+            encoding = reader.documentEncoding().toString();
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (++depth > maxDepth) {
-            reader.raiseError(QStringLiteral("more than %1 nested elements").arg(maxDepth));
+            reader.raiseError(QStringLiteral("nesting deeper than %1 elements").arg(maxDepth));
             break;
         }
         const QStringView tag = reader.name();
@@ -389,6 +397,9 @@ SvParser::SvParser(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
+        m_error.reason = QFileInfo::exists(fileName)
+                             ? QStringLiteral("cannot be read: ") + file.errorString()
+                             : QStringLiteral("file not found");
         SvConsole::line(QStringLiteral("AARGH : XML loading failed !!! "));
         return;
     }
@@ -400,10 +411,36 @@ SvParser::~SvParser() = default;
 void SvParser::loadDocument(QIODevice *device)
 {
     auto document = std::make_unique<Document>();
-    QXmlStreamReader reader(device);
+    SvStartTagGuard guard(device, maxAttributes);
+    guard.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&guard);
     reader.setNamespaceProcessing(true);
     document->read(reader);
-    if (reader.hasError()) {
+    m_error = {};
+    static const QString badEncoding =
+        QCoreApplication::translate("QXmlStream", "Encountered incorrectly encoded content.");
+    const QString &encoding = document->encoding;
+    const bool utf8 = encoding.isEmpty() || encoding.compare("UTF-8"_L1, Qt::CaseInsensitive) == 0;
+    if (reader.hasError() && utf8 && guard.badUtf8Passed()) {
+        // The reader decodes a block at a time and fails with the block,
+        // standing at its start or reporting a premature end; the guard
+        // knows the byte.
+        m_error = {badEncoding, guard.badUtf8Line(), guard.badUtf8Column()};
+    } else if (reader.hasError()
+               && !((guard.refused() || guard.sourceFailed())
+                    && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)) {
+        // The reader stops at the end of what the guard passed on: an error
+        // of its own came first in the file, running out of text did not.
+        // Before the first character of a line it stands at column 0.
+        m_error = {reader.errorString(), reader.lineNumber(),
+                   std::max<qint64>(1, reader.columnNumber())};
+    } else if (guard.sourceFailed()) {
+        m_error.reason = QStringLiteral("cannot be read: ") + device->errorString();
+    } else if (guard.refused()) {
+        m_error = {QStringLiteral("start tag with more than %1 attributes").arg(maxAttributes),
+                   guard.refusedLine(), guard.refusedColumn()};
+    }
+    if (m_error.isError()) {
         m_document.reset();
         m_loaded = false;
         SvConsole::line(QStringLiteral("AARGH : XML loading failed !!! "));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SvEnv.h"
+#include "SvLoadError.h"
 #include "SvTypes.h"
 
 #include <QList>
@@ -25,7 +26,8 @@ class SvTrigger;
 // misplaced elements still count; only what lies inside an object element
 // nested in one of its own kind feeds the inner one alone, so that no element
 // feeds more than one object of a kind. A file nested deeper than maxDepth
-// elements, the root counted, fails like one that is not well-formed.
+// elements, the root counted, or with a start tag of more than maxAttributes
+// attributes fails like one that is not well-formed.
 //
 // Ownership: the parser owns every object its readers create, also those that
 // a later element with the same ID displaced from a table, until takeObjects
@@ -40,10 +42,14 @@ public:
     ~SvParser() override;
 
     static constexpr int maxDepth = 64;
+    // No element of a score has a tenth of that.
+    static constexpr int maxAttributes = 256;
 
     void loadDocument(QIODevice *device);
     // The file was opened and parsed.
     bool isLoaded() const { return m_loaded; }
+    // Why it was not; no reason when it was.
+    const SvLoadError &loadError() const { return m_error; }
 
     SvEnv readEnv() const;
     QMap<int, SvCurve *> readCurves();
@@ -67,5 +73,6 @@ private:
     struct Document;
     std::unique_ptr<Document> m_document;
     bool m_loaded = false;
+    SvLoadError m_error;
     std::vector<std::unique_ptr<SvObject>> m_created;
 };

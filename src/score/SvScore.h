@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SvEnv.h"
+#include "SvLoadError.h"
 #include "SvTypes.h"
 
 #include <QList>
@@ -51,6 +52,8 @@ public:
 
     // True when the loading constructor opened and parsed its file.
     bool isFileRead() const { return m_fileRead; }
+    // Why it could not; no reason when it could, or for a new score.
+    const SvLoadError &loadError() const { return m_loadError; }
 
     SvEnv env() const { return m_env; }
     // Replaces every setting except the four object counts.
@@ -194,6 +197,7 @@ private:
     std::atomic<uint64_t> m_revision = 0;
     std::atomic<uint64_t> m_additions = 0;
     bool m_fileRead = false;
+    SvLoadError m_loadError;
     int32_t m_nextCurveID = 0;
     int32_t m_nextTrajectID = 0;
     int32_t m_nextCursorID = 0;

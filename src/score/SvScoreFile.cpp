@@ -184,6 +184,7 @@ SvScore::SvScore(const QString &fileName)
 {
     SvParser parser(fileName);
     m_fileRead = parser.isLoaded();
+    m_loadError = parser.loadError();
     SvEnv env = parser.readEnv();
 
     // Only "/" separates folders; the name attribute in the file is ignored.

@@ -62,7 +62,16 @@ SvGLScore::SvGLScore(QWidget *parent, SvViewHost *mainWindow, const QString &fil
     m_score->setHolder(this);
 
     SvEnv env = m_score->env();
-    if (acceptedVersions.contains(env.version)) {
+    const SvLoadError &failure = m_score->loadError();
+    if (failure.isError()) {
+        // A file that could not be read has no version to judge: say why.
+        SvConsole::line(QStringLiteral("Score file ") + fileName
+                        + (failure.hasPosition() ? QStringLiteral(", ") : QStringLiteral(": "))
+                        + failure.describe());
+        prompts().warning(this, QStringLiteral("Warning !"),
+                          QStringLiteral("The score file %1 could not be read:\n%2")
+                              .arg(fileName, failure.describe()));
+    } else if (acceptedVersions.contains(env.version)) {
         SvConsole::line(QStringLiteral("Opening Score - XML Version(v%1) OK").arg(env.version));
     } else {
         prompts().about(this, QStringLiteral("Warning !"),

@@ -104,8 +104,8 @@ else
 fi
 
 echo "== a file nested 300,000 deep"
-# Refused at the 65th element: the load fails at once, the view warns and
-# opens an empty score, and the file stays as it was.
+# Refused at the 65th element: the load fails at once and says where, the
+# view warns and opens an empty score, and the file stays as it was.
 awk 'BEGIN { printf "<SvScore>\n"; for (i = 0; i < 300000; i++) printf "<a>";
              for (i = 0; i < 300000; i++) printf "</a>"; printf "\n</SvScore>\n" }' > deep.xml
 deep_before=$(sha256sum deep.xml)
@@ -132,7 +132,14 @@ else
   fail "rejected only after ${rejected} ms"
 fi
 if id=$(wait_window "^Warning !$"); then
-  pass "the version warning"
+  pass "the warning"
+  # Printed before the window opened.
+  if grep -qx "Score file deep.xml, line 2, column 192: nesting deeper than 64 elements" deep.out
+  then
+    pass "the cause on the console"
+  else
+    fail "no cause line"
+  fi
   keys "$id" Return
   if id=$(wait_window "^Sorvan Viewer - [0-9]+ %$"); then
     quit_dont_save "$id"

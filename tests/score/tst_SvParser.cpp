@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
+
 class tst_SvParser : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,11 @@ private slots:
     void failedLoads();
     void nestingLimit_data();
     void nestingLimit();
+    void refusedFilesSayWhy_data();
+    void refusedFilesSayWhy();
+    void attributeLimit_data();
+    void attributeLimit();
+    void readFailureMidway();
     void objectInsideItsOwnKind();
 
 private:
@@ -54,6 +62,16 @@ void writeText(const QString &fileName, const QByteArray &text)
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text);
+}
+
+// " a0=\"0\" a1=\"1\"" ... with n attributes.
+QByteArray attributes(int n, const QByteArray &value = QByteArray())
+{
+    QByteArray text;
+    for (int i = 0; i < n; ++i)
+        text += " a" + QByteArray::number(i) + "=\"" + (value.isNull() ? QByteArray::number(i) : value)
+                + '"';
+    return text;
 }
 
 } // namespace
@@ -481,6 +499,210 @@ void tst_SvParser::nestingLimit()
     QCOMPARE(parser.isLoaded(), loads);
     QCOMPARE(triggers.contains(5), loads);
     QCOMPARE(lines, loads ? QStringList() : QStringList{loadingFailed});
+}
+
+void tst_SvParser::refusedFilesSayWhy_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+
+    const QByteArray tooMany = attributes(SvParser::maxAttributes + 1);
+    QTest::newRow("missing file") << QByteArray() << "file not found" << 0 << 0;
+    QTest::newRow("not well-formed") << QByteArray("<SvScore>\n\t<a x=\"1\">\n</SvScore>\n")
+                                     << "Opening and ending tag mismatch." << 3 << 10;
+    QTest::newRow("empty file") << QByteArray("") << "Premature end of document." << 1 << 1;
+    // The decoder fails a whole block; the byte itself is named.
+    QTest::newRow("bad encoding deep in the file")
+        << "<SvScore>\n" + QByteArray("\t<a x=\"1\"/>\n").repeated(20000)
+               + "\t<a name=\"\xff\"/>\n</SvScore>\n"
+        << "Encountered incorrectly encoded content." << 20002 << 11;
+    QTest::newRow("bad encoding: a sequence broken off")
+        << QByteArray("<SvScore>\n<a name=\"ok \xc3\xa9 \xe2\x82\"/>\n</SvScore>\n")
+        << "Encountered incorrectly encoded content." << 2 << 15;
+    QTest::newRow("Latin-1 by its declaration")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<SvScore>\n<a name=\"\xe9\"></b>\n")
+        << "Opening and ending tag mismatch." << 3 << 16;
+    QTest::newRow("undeclared entity") << QByteArray("<SvScore>\n\t<a name=\"&foo;\"/>\n</SvScore>\n")
+                                       << "Entity 'foo' not declared." << 2 << 15;
+    // The 65th element, the root counted, ends at its ">".
+    QTest::newRow("nested 65 deep") << "<SvScore>\n" + QByteArray("<a>\n").repeated(64)
+                                           + QByteArray("</a>\n").repeated(64) + "</SvScore>\n"
+                                    << "nesting deeper than 64 elements" << 65 << 3;
+    QTest::newRow("an error before the long tag comes first")
+        << "<SvScore>\n<a></b>\n<x" + tooMany + "/>\n</SvScore>\n"
+        << "Opening and ending tag mismatch." << 2 << 7;
+}
+
+// A refused file says why and where, and is read as no file at all.
+void tst_SvParser::refusedFilesSayWhy()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    const QString fileName = m_dir.filePath(QStringLiteral("refused.xml"));
+    QFile::remove(fileName);
+    if (!content.isNull())
+        writeText(fileName, content);
+
+    SvStdoutCapture out;
+    SvParser parser(fileName);
+    const auto curves = parser.readCurves();
+    QCOMPARE(out.lines(), QStringList{loadingFailed});
+    QVERIFY(!parser.isLoaded());
+    QVERIFY(curves.isEmpty());
+    QCOMPARE(parser.loadError().reason, reason);
+    QCOMPARE(parser.loadError().line, qint64(line));
+    QCOMPARE(parser.loadError().column, qint64(column));
+}
+
+void tst_SvParser::attributeLimit_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("line"); // of the refused tag's "<"; 0: the file is read
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name"); // of trigger 3 in a file that is read
+
+    const QByteArray tooMany = attributes(SvParser::maxAttributes + 1);
+    QTest::newRow("257 attributes") << "<SvScore>\n\t<SvCurve" + tooMany + ">\n\t</SvCurve>\n</SvScore>\n"
+                                    << 2 << 2 << "";
+    QTest::newRow("100,000 attributes")
+        << "<SvScore>\n\t<SvCurve ID=\"0\"" + attributes(100000) + ">\n\t</SvCurve>\n</SvScore>\n"
+        << 2 << 2 << "";
+    QTest::newRow("257 attributes after many blocks")
+        << "<SvScore>\n" + QByteArray("\t<a x=\"\xc3\xa9\"/>\r\n").repeated(20000) + "\t\t<x"
+               + tooMany + "/>\n</SvScore>\n"
+        << 20002 << 3 << "";
+    QTest::newRow("257 attributes after the root")
+        << "<SvScore/>\n<x" + tooMany + "/>\n" << 2 << 1 << "";
+    QTest::newRow("columns count characters")
+        << "<SvScore>\n<a name=\"\xc3\xa9\xc3\xa9\"><x" + tooMany + "/></a></SvScore>\n"
+        << 2 << 14 << "";
+    // What a scan that ends a tag at any ">" or takes any quote for a
+    // value would miss.
+    QTest::newRow("'>' in the values") << "<SvScore>\n<x" + attributes(300, ">'") + "/>\n</SvScore>\n"
+                                       << 2 << 1 << "";
+    QTest::newRow("after a comment with quotes and '>'")
+        << "<SvScore>\n<!-- it's \"> - -->\n<x" + tooMany + "/>\n</SvScore>\n"
+        << 3 << 1 << "";
+    QTest::newRow("after CDATA with ']>' and quotes")
+        << "<SvScore><![CDATA[ ]> \" ' > ]]]>\r\n<x" + tooMany + "/>\n</SvScore>\n"
+        << 2 << 1 << "";
+    QTest::newRow("after an instruction with '>' and a quote")
+        << "<?pi x='>' \" ?><SvScore>\r<x" + tooMany + "/>\n</SvScore>\n"
+        << 2 << 1 << "";
+    QTest::newRow("after a document type with ']>' inside")
+        << "<!DOCTYPE SvScore [\n<!ENTITY e \"]>\">\n<!-- ' -->\n<?pi \" ?>\n]>\n<SvScore>\n<x"
+               + tooMany + "/>\n</SvScore>\n"
+        << 7 << 1 << "";
+
+    const QByteArray many = "<x" + attributes(300) + "/>";
+    const QByteArray trigger = "<SvTrigger ID=\"3\" name=\"t\"/>";
+    QTest::newRow("256 attributes")
+        << "<SvScore>\n<SvTrigger ID=\"3\" name=\"t\"" + attributes(254) + "/>\n</SvScore>\n"
+        << 0 << 0 << "t";
+    QTest::newRow("'=' in a value") << "<SvScore><SvTrigger ID=\"3\" name=\"" + QByteArray(1000, '=')
+                                           + "\"/></SvScore>"
+                                    << 0 << 0 << QString(1000, u'=');
+    QTest::newRow("a long tag in a comment")
+        << "<SvScore><!--" + many + "-->" + trigger + "</SvScore>" << 0 << 0 << "t";
+    QTest::newRow("in CDATA") << "<SvScore><![CDATA[" + many + "]]>" + trigger + "</SvScore>" << 0
+                              << 0 << "t";
+    QTest::newRow("in an instruction")
+        << "<?pi" + attributes(300) + "?><SvScore>" + trigger + "</SvScore>" << 0 << 0 << "t";
+    QTest::newRow("in the document type")
+        << "<!DOCTYPE SvScore [<!ENTITY e '" + many + "'><!-- \" -->]><SvScore>" + trigger
+               + "</SvScore>"
+        << 0 << 0 << "t";
+    // The reader takes a first read of under four bytes for the end.
+    QTest::newRow("a long tag three bytes in")
+        << "<a><SvTrigger ID=\"3\" name=\"" + QByteArray(70000, 'n') + "\"/></a>" << 0 << 0
+        << QString(70000, u'n');
+    // Held back whole while it is scanned, over many blocks of the file.
+    QTest::newRow("a long tag with few attributes")
+        << "<SvScore>" + QByteArray("<a/>").repeated(20000) + "<SvTrigger ID=\"3\" name=\""
+               + QByteArray(300000, 'n') + "\"" + attributes(200, "x>y") + "/></SvScore>"
+        << 0 << 0 << QString(300000, u'n');
+}
+
+// A start tag of more than the limit is refused wherever it stands, and
+// nothing else is: markup inside values, comments, CDATA, instructions and
+// the document type is not taken for tags.
+void tst_SvParser::attributeLimit()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    const QString fileName = m_dir.filePath(QStringLiteral("scanned.xml"));
+    writeText(fileName, content);
+
+    SvStdoutCapture out;
+    SvParser parser(fileName);
+    const auto triggers = parser.readTriggers();
+    const QStringList lines = out.lines();
+    QCOMPARE(parser.isLoaded(), line == 0);
+    QCOMPARE(lines, line == 0 ? QStringList() : QStringList{loadingFailed});
+    if (line == 0) {
+        QVERIFY(!parser.loadError().isError());
+        QVERIFY(triggers.contains(3));
+        QCOMPARE(triggers.value(3)->name(), name);
+    } else {
+        QCOMPARE(parser.loadError().reason,
+                 QStringLiteral("start tag with more than 256 attributes"));
+        QCOMPARE(parser.loadError().line, qint64(line));
+        QCOMPARE(parser.loadError().column, qint64(column));
+    }
+}
+
+namespace {
+
+// A file that gives the start of a score, then fails as a disk would.
+class FailingDevice : public QIODevice
+{
+public:
+    qint64 size() const override { return 1000; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_given) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const QByteArray start = "<SvScore>\n<SvTrigger ID=\"3\"/>\n<SvTrig";
+        m_given = true;
+        const qint64 n = std::min<qint64>(maxSize, start.size());
+        std::memcpy(data, start.constData(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    bool m_given = false;
+};
+
+} // namespace
+
+// A read that fails midway is not a premature end of the document.
+void tst_SvParser::readFailureMidway()
+{
+    const QString fileName = m_dir.filePath(QStringLiteral("root.xml"));
+    writeText(fileName, "<SvScore/>");
+    FailingDevice device;
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    SvParser parser(fileName);
+    QVERIFY(parser.isLoaded());
+    SvStdoutCapture out;
+    parser.loadDocument(&device);
+    const auto triggers = parser.readTriggers();
+    QCOMPARE(out.lines(), QStringList{loadingFailed});
+    QVERIFY(!parser.isLoaded());
+    QVERIFY(triggers.isEmpty());
+    QCOMPARE(parser.loadError().reason, QStringLiteral("cannot be read: Input/output error"));
+    QVERIFY(!parser.loadError().hasPosition());
 }
 
 // What lies inside the inner object feeds it alone; the outer one goes on

@@ -61,6 +61,8 @@ private slots:
     void construction();
     void versionGate_data();
     void versionGate();
+    void refusedFileSaysWhy_data();
+    void refusedFileSaysWhy();
     void fileSettingsAndTwins();
     void gridStepHundredths_data();
     void gridStepHundredths();
@@ -202,6 +204,79 @@ void tst_SvGLScore::versionGate()
     QCOMPARE(view->nbCursors(), 1);
     QCOMPARE(view->nbTriggers(), 1);
     QVERIFY(!view->neverSaved());
+}
+
+void tst_SvGLScore::refusedFileSaysWhy_data()
+{
+    QTest::addColumn<QString>("name"); // in the test folder
+    QTest::addColumn<QByteArray>("content"); // null: none written
+    QTest::addColumn<QString>("cause"); // after the file's name
+    QTest::addColumn<bool>("neverSaved");
+
+    QByteArray attributes;
+    for (int i = 0; i <= 256; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    // A save creates a file that is not there yet.
+    QTest::newRow("missing") << "missing.xml" << QByteArray() << ": file not found" << false;
+    QTest::newRow("a folder") << "folder.xml" << QByteArray("folder")
+                              << ": cannot be read: file to open is a directory" << true;
+    QTest::newRow("not well-formed")
+        << "broken.xml" << QByteArray("<SvScore>\n<SvEnv>\n</SvScore>\n")
+        << ", line 3, column 10: Opening and ending tag mismatch." << true;
+    QTest::newRow("bad encoding")
+        << "latin.xml" << QByteArray("<SvScore>\n<a name=\"caf\xe9\"/>\n</SvScore>\n")
+        << ", line 2, column 13: Encountered incorrectly encoded content." << true;
+    QTest::newRow("undeclared entity")
+        << "entity.xml" << QByteArray("<SvScore>&nbsp;</SvScore>")
+        << ", line 1, column 15: Entity 'nbsp' not declared." << true;
+    QTest::newRow("nested 65 deep")
+        << "deep.xml" << "<SvScore>" + QByteArray("<a>").repeated(64)
+        << ", line 1, column 201: nesting deeper than 64 elements" << true;
+    QTest::newRow("257 attributes")
+        << "wide.xml" << "<SvScore>\n\t<SvCurve" + attributes + "/>\n</SvScore>\n"
+        << ", line 2, column 2: start tag with more than 256 attributes" << true;
+}
+
+// A file that could not be read says why, on the console after the load
+// failure and in a warning, instead of the version warning; the view still
+// opens around an empty score.
+void tst_SvGLScore::refusedFileSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, cause);
+    QFETCH(bool, neverSaved);
+    const QString fileName = m_dir.filePath(name);
+    if (content == "folder") {
+        QVERIFY(QDir().mkpath(fileName));
+    } else if (!content.isNull()) {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    SvRecordingHost host;
+    SvStdoutCapture out;
+    auto view = openView(host, fileName);
+    const QStringList lines = out.lines();
+
+    // From the load on: Qt Test's own log of the platform may come first.
+    const QString failed = QStringLiteral("AARGH : XML loading failed !!! ");
+    QCOMPARE(lines.mid(lines.indexOf(failed)), (QStringList{failed,
+                                 QStringLiteral("Score file ") + fileName + cause}));
+    QCOMPARE(host.recordingPrompts.boxes.size(), 1);
+    const SvRecordingPrompts::Box &box = host.recordingPrompts.boxes[0];
+    QCOMPARE(box.kind, QStringLiteral("warning"));
+    QCOMPARE(box.title, QStringLiteral("Warning !"));
+    // The same cause, without the separator that follows the name.
+    QCOMPARE(box.text, QStringLiteral("The score file ") + fileName
+                           + QStringLiteral(" could not be read:\n")
+                           + cause.mid(cause.indexOf(QLatin1Char(' ')) + 1));
+    QCOMPARE(box.parent, static_cast<QWidget *>(view.get()));
+    QCOMPARE(view->workspaceLength(), 0);
+    QCOMPARE(view->workspaceHeight(), 0);
+    QCOMPARE(view->nbCurves() + view->nbTriggers() + view->nbCursors(), 0);
+    QCOMPARE(view->neverSaved(), neverSaved);
 }
 
 void tst_SvGLScore::fileSettingsAndTwins()

@@ -1,0 +1,408 @@
+#include "SvStartTagGuard.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype chunkSize = 64 * 1024;
+constexpr qsizetype settleBlock = 1024;
+
+bool isQuote(unsigned char c)
+{
+    return c == '"' || c == '\'';
+}
+
+// The bytes that matter inside a start tag, outside its values.
+constexpr std::array<bool, 256> tagBytes = [] {
+    std::array<bool, 256> table{};
+    table['"'] = table['\''] = table['='] = table['>'] = true;
+    return table;
+}();
+
+// The first c at or after p, or end. Values are short: no call to memchr.
+const unsigned char *findByte(const unsigned char *p, const unsigned char *end, unsigned char c)
+{
+    while (p < end && *p != c)
+        ++p;
+    return p;
+}
+
+} // namespace
+
+SvStartTagGuard::SvStartTagGuard(QIODevice *source, int maxAttributes)
+    : m_source(source)
+    , m_maxAttributes(maxAttributes)
+{
+}
+
+qint64 SvStartTagGuard::readData(char *data, qint64 maxSize)
+{
+    for (;;) {
+        const qint64 ready = qint64(m_safe - m_head);
+        // The reader takes a first read of fewer than four bytes for the end
+        // of its input (it wants them to tell the encoding), so the first
+        // bytes wait for more unless there is no more.
+        const bool enough = ready >= 4 || m_base + m_head > 0 || m_refused || m_sourceEnded;
+        if (ready > 0 && enough) {
+            const qint64 n = std::min(ready, maxSize);
+            std::memcpy(data, m_buffer.data() + m_head, size_t(n));
+            m_head += qsizetype(n);
+            return n;
+        }
+        if (m_refused || m_sourceEnded)
+            return -1;
+        fill();
+    }
+}
+
+bool SvStartTagGuard::badUtf8Passed()
+{
+    settle(m_head);
+    return m_badLine > 0 && m_badOffset < m_base + m_head;
+}
+
+void SvStartTagGuard::fill()
+{
+    // Drop what the reader has taken once it is half the buffer, so a tag
+    // held back over many chunks is not copied again for each one.
+    if (m_head > 0 && m_head >= qsizetype(m_buffer.size()) / 2) {
+        settle(m_head);
+        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + m_head);
+        m_base += m_head;
+        m_safe -= m_head;
+        m_settled -= m_head;
+        m_tagStart = std::max<qsizetype>(0, m_tagStart - m_head);
+        m_head = 0;
+    }
+    const qsizetype old = qsizetype(m_buffer.size());
+    m_buffer.resize(size_t(old + chunkSize));
+    const qint64 n = m_source->read(m_buffer.data() + old, chunkSize);
+    if (n <= 0) {
+        m_buffer.resize(size_t(old));
+        m_sourceEnded = true;
+        // A sequential source may end with -1; a file ends with 0.
+        m_sourceFailed = n < 0 && !m_source->atEnd();
+        // An unfinished tag at the end goes too: the reader reports it.
+        m_safe = old;
+        return;
+    }
+    m_buffer.resize(size_t(old + n));
+    if (!m_started) {
+        m_started = true;
+        // A byte-order mark or a NUL among the first two bytes: not UTF-8.
+        const auto byte = [&](qsizetype k) { return k < n ? uchar(m_buffer[size_t(k)]) : 1; };
+        const bool fe = byte(0) == 0xFE && byte(1) == 0xFF;
+        const bool ff = byte(0) == 0xFF && byte(1) == 0xFE;
+        m_checkUtf8 = !(fe || ff || byte(0) == 0 || byte(1) == 0);
+    }
+    scan(old);
+}
+
+void SvStartTagGuard::settle(qsizetype to)
+{
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(m_buffer.data());
+    // Locals: the bytes could alias the members, which would then be loaded
+    // and stored again for every byte.
+    qint64 line = m_line;
+    qint64 column = m_column;
+    bool afterCR = m_afterCR;
+    const auto bad = [this](qint64 badLine, qint64 badColumn, qint64 offset) {
+        if (m_badLine == 0) {
+            m_badLine = badLine;
+            m_badColumn = badColumn;
+            m_badOffset = offset;
+        }
+    };
+    for (qsizetype k = m_settled; k < to; ++k) {
+        // A block of plain ASCII without CR, the usual case, is counted in
+        // a loop the compiler vectorises.
+        if (m_utf8Need == 0 && (k & (settleBlock - 1)) == 0 && to - k >= settleBlock) {
+            unsigned char any = 0;
+            unsigned char returns = 0;
+            qsizetype lines = 0;
+            // Byte-wide counters over runs short enough not to overflow.
+            for (qsizetype run = k; run < k + settleBlock; run += 128) {
+                unsigned char newlines = 0;
+                for (qsizetype j = run; j < run + 128; ++j) {
+                    const unsigned char b = bytes[j];
+                    any |= b;
+                    returns |= b == '\r';
+                    newlines += b == '\n';
+                }
+                lines += newlines;
+            }
+            if (any < 0x80 && returns == 0) {
+                if (afterCR && bytes[k] == '\n')
+                    --lines;
+                line += lines;
+                qsizetype last = k + settleBlock - 1;
+                while (last >= k && bytes[last] != '\n')
+                    --last;
+                column = last >= k ? k + settleBlock - 1 - last : column + settleBlock;
+                afterCR = false;
+                k += settleBlock - 1;
+                continue;
+            }
+        }
+        const unsigned char c = bytes[k];
+        if (c >= 0x20 && c < 0x80 && m_utf8Need == 0) {
+            ++column;
+            afterCR = false;
+            continue;
+        }
+        if ((c >= 0x80 || m_utf8Need > 0) && m_checkUtf8) {
+            bool lead = true;
+            if (m_utf8Need > 0) {
+                if (c >= m_utf8Low && c <= m_utf8High) {
+                    --m_utf8Need;
+                    lead = false;
+                } else {
+                    // The sequence broke off: it counts from its first byte.
+                    bad(m_sequenceLine, m_sequenceColumn, m_sequenceOffset);
+                    m_utf8Need = 0;
+                    lead = c >= 0x80;
+                }
+                m_utf8Low = 0x80;
+                m_utf8High = 0xBF;
+            }
+            if (lead) {
+                m_sequenceLine = line;
+                m_sequenceColumn = column + 1;
+                m_sequenceOffset = m_base + k;
+                if (c < 0xC2 || c > 0xF4) {
+                    bad(line, column + 1, m_sequenceOffset);
+                } else if (c < 0xE0) {
+                    m_utf8Need = 1;
+                } else if (c < 0xF0) {
+                    m_utf8Need = 2;
+                    // No overlong forms and no surrogates.
+                    if (c == 0xE0)
+                        m_utf8Low = 0xA0;
+                    else if (c == 0xED)
+                        m_utf8High = 0x9F;
+                } else {
+                    m_utf8Need = 3;
+                    // Nothing overlong and nothing past U+10FFFF.
+                    if (c == 0xF0)
+                        m_utf8Low = 0x90;
+                    else if (c == 0xF4)
+                        m_utf8High = 0x8F;
+                }
+            }
+        }
+        if (c == '\n') {
+            if (!afterCR)
+                ++line;
+            column = 0;
+            afterCR = false;
+        } else if (c == '\r') {
+            ++line;
+            column = 0;
+            afterCR = true;
+        } else {
+            afterCR = false;
+            if ((c & 0xC0) != 0x80)
+                ++column;
+        }
+    }
+    m_line = line;
+    m_column = column;
+    m_afterCR = afterCR;
+    m_settled = std::max(m_settled, to);
+}
+
+void SvStartTagGuard::scan(qsizetype from)
+{
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(m_buffer.data());
+    const unsigned char *p = bytes + from;
+    const unsigned char *const end = bytes + m_buffer.size();
+    // Text, tags and values, which make nearly all of a score, go round
+    // one loop, each part a branch that is mostly taken in turn; the rest
+    // goes byte by byte.
+    while (p < end) {
+        if (m_state == State::Text) {
+            while (p < end && *p != '<')
+                ++p;
+            if (p == end)
+                break;
+            m_tagStart = p - bytes;
+            m_state = State::Open;
+            if (++p == end)
+                break;
+        }
+        if (m_state == State::Open) {
+            const unsigned char c = *p;
+            if (c == '!' || c == '?' || c == '/') {
+                m_state = c == '!' ? State::Bang : c == '?' ? State::Instruction : State::EndTag;
+                m_run = 0;
+                m_quote = 0;
+                m_subsetDepth = 0;
+                ++p;
+                continue;
+            }
+            m_state = State::StartTag;
+            m_attributes = 0;
+        }
+        if (m_state == State::Value) {
+            p = findByte(p, end, m_quote);
+            if (p == end)
+                break;
+            ++p;
+            m_state = State::StartTag;
+        }
+        if (m_state == State::StartTag) {
+            while (p < end) {
+                const unsigned char c = *p++;
+                if (!tagBytes[c])
+                    continue;
+                if (c == '=') {
+                    if (++m_attributes > m_maxAttributes) {
+                        refuse();
+                        return;
+                    }
+                } else if (c == '>') {
+                    m_state = State::Text;
+                    break;
+                } else {
+                    p = findByte(p, end, c);
+                    if (p == end) {
+                        m_quote = c;
+                        m_state = State::Value;
+                        break;
+                    }
+                    ++p;
+                }
+            }
+            continue;
+        }
+        if (m_state == State::EndTag) {
+            while (p < end && *p != '>')
+                ++p;
+            if (p == end)
+                break;
+            ++p;
+            m_state = State::Text;
+            continue;
+        }
+        other(*p++);
+    }
+    const bool inTag = m_state == State::Open || m_state == State::StartTag
+                       || m_state == State::Value;
+    m_safe = inTag ? m_tagStart : qsizetype(m_buffer.size());
+}
+
+void SvStartTagGuard::refuse()
+{
+    m_refused = true;
+    m_safe = m_tagStart;
+    settle(m_tagStart);
+    m_tagLine = m_line;
+    m_tagColumn = m_column + 1;
+}
+
+void SvStartTagGuard::other(unsigned char c)
+{
+    // A state that hands a byte over to the next one loops here.
+    for (bool again = true; again;) {
+        again = false;
+        switch (m_state) {
+        case State::Bang: {
+            // "<!--", "<![CDATA[" or a declaration.
+            static constexpr char cdata[] = "[CDATA[";
+            if (m_run == 0 && c == '-') {
+                m_run = -1;
+            } else if (m_run == -1) {
+                if (c == '-') {
+                    m_state = State::Comment;
+                    m_run = 0;
+                } else {
+                    m_state = State::Doctype;
+                    again = true;
+                }
+            } else if (m_run >= 0 && c == static_cast<unsigned char>(cdata[m_run])) {
+                if (++m_run == 7) {
+                    m_state = State::CData;
+                    m_run = 0;
+                }
+            } else {
+                m_state = State::Doctype;
+                again = true;
+            }
+            break;
+        }
+        case State::Comment:
+        case State::SubsetComment:
+            if (c == '-') {
+                ++m_run;
+            } else {
+                if (c == '>' && m_run >= 2)
+                    m_state = m_state == State::Comment ? State::Text : State::Doctype;
+                m_run = 0;
+            }
+            break;
+        case State::CData:
+            if (c == ']') {
+                ++m_run;
+            } else {
+                if (c == '>' && m_run >= 2)
+                    m_state = State::Text;
+                m_run = 0;
+            }
+            break;
+        case State::Instruction:
+        case State::SubsetInstruction:
+            if (c == '>' && m_run == 1)
+                m_state = m_state == State::Instruction ? State::Text : State::Doctype;
+            m_run = c == '?' ? 1 : 0;
+            break;
+        case State::Doctype:
+            if (m_quote) {
+                if (c == m_quote)
+                    m_quote = 0;
+            } else if (isQuote(c)) {
+                m_quote = c;
+            } else if (c == '[') {
+                ++m_subsetDepth;
+            } else if (c == ']') {
+                m_subsetDepth = std::max(0, m_subsetDepth - 1);
+            } else if (c == '<' && m_subsetDepth > 0) {
+                m_state = State::SubsetOpen;
+            } else if (c == '>' && m_subsetDepth == 0) {
+                m_state = State::Text;
+            }
+            break;
+        case State::SubsetOpen:
+            if (c == '!') {
+                m_state = State::SubsetBang;
+                m_run = 0;
+            } else if (c == '?') {
+                m_state = State::SubsetInstruction;
+                m_run = 0;
+            } else {
+                m_state = State::Doctype;
+                again = true;
+            }
+            break;
+        case State::SubsetBang:
+            if (c == '-' && m_run == 0) {
+                m_run = 1;
+            } else if (c == '-') {
+                m_state = State::SubsetComment;
+                m_run = 0;
+            } else {
+                // A declaration: its quotes are the subset's own.
+                m_state = State::Doctype;
+                again = true;
+            }
+            break;
+        case State::Text:
+        case State::Open:
+        case State::StartTag:
+        case State::Value:
+        case State::EndTag:
+            break;
+        }
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QIODevice>
+
+#include <vector>
+
+// Passes a file's bytes on to the XML reader, but never a start tag with
+// more attributes than the limit: the toolkit's reader compares each
+// attribute with every one before it, so one such tag costs time in the
+// square of its size. Each start tag is held back until its ">" has been
+// scanned; a tag that passes the limit is refused before the reader sees any
+// of it, and the stream ends there. The scan is one pass over the bytes and
+// knows quoted values, comments, CDATA sections, processing instructions
+// and the document type (with its internal subset), so a ">" or a quote
+// inside them is not taken for the end of a tag.
+//
+// It also finds the first byte sequence that is not UTF-8 among the bytes
+// passed on, for a reader that cannot say where its decoder failed.
+//
+// Positions: lines counted from 1 (a CR, an LF or a CR LF ends one),
+// columns in characters from 1. They are counted in a second, lazy pass
+// over the bytes, since they are wanted only when something fails.
+class SvStartTagGuard : public QIODevice
+{
+    Q_OBJECT
+
+public:
+    SvStartTagGuard(QIODevice *source, int maxAttributes);
+
+    bool isSequential() const override { return true; }
+
+    // Reading the source failed before its end (its errorString says why).
+    bool sourceFailed() const { return m_sourceFailed; }
+
+    // A start tag passed the limit; where its "<" stands.
+    bool refused() const { return m_refused; }
+    qint64 refusedLine() const { return m_tagLine; }
+    qint64 refusedColumn() const { return m_tagColumn; }
+
+    // Whether an invalid UTF-8 sequence went to the reader, and where it
+    // starts. Not checked in a file that begins as UTF-16 or UTF-32 does.
+    bool badUtf8Passed();
+    qint64 badUtf8Line() const { return m_badLine; }
+    qint64 badUtf8Column() const { return m_badColumn; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    enum class State {
+        Text,
+        Open,       // after "<"
+        StartTag,
+        Value,      // a quoted attribute value
+        EndTag,
+        Bang,       // after "<!"
+        Comment,
+        CData,
+        Instruction,
+        Doctype,
+        SubsetOpen, // "<" inside the internal subset
+        SubsetBang,
+        SubsetComment,
+        SubsetInstruction,
+    };
+
+    void fill();
+    void scan(qsizetype from);
+    void refuse();
+    // One byte of the markup other than tags and text.
+    void other(unsigned char c);
+    // Counts positions and checks UTF-8 up to that buffer index.
+    void settle(qsizetype to);
+
+    QIODevice *m_source;
+    int m_maxAttributes;
+    std::vector<char> m_buffer;
+    // Offset in the file of the buffer's first byte.
+    qint64 m_base = 0;
+    // Bytes before m_head went to the reader; those before m_safe may go.
+    qsizetype m_head = 0;
+    qsizetype m_safe = 0;
+    // Bytes before m_settled have been counted by settle.
+    qsizetype m_settled = 0;
+    bool m_sourceEnded = false;
+    bool m_sourceFailed = false;
+    bool m_refused = false;
+    bool m_started = false;
+
+    State m_state = State::Text;
+    unsigned char m_quote = 0;
+    int m_run = 0;       // matched characters of "--", "]]", "?", "[CDATA["
+    int m_attributes = 0;
+    int m_subsetDepth = 0;
+    qsizetype m_tagStart = 0;
+    qint64 m_tagLine = 0;
+    qint64 m_tagColumn = 0;
+
+    qint64 m_line = 1;
+    qint64 m_column = 0;
+    bool m_afterCR = false;
+
+    // UTF-8: continuation bytes still wanted, and the range of the next one.
+    bool m_checkUtf8 = true;
+    int m_utf8Need = 0;
+    unsigned char m_utf8Low = 0x80;
+    unsigned char m_utf8High = 0xBF;
+    qint64 m_sequenceLine = 0;
+    qint64 m_sequenceColumn = 0;
+    qint64 m_sequenceOffset = 0;
+    qint64 m_badLine = 0;
+    qint64 m_badColumn = 0;
+    qint64 m_badOffset = 0;
+};
