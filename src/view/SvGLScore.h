@@ -9,6 +9,7 @@
 #include "SvViewInteraction.h"
 
 #include "SvCurveVertices.h"
+#include "SvVertexBatch.h"
 
 #include <QElapsedTimer>
 #include <QMatrix4x4>
@@ -627,6 +628,8 @@ private:
     // Frames drawn primitive by primitive instead of in batches: the
     // reference the batched frames are checked against.
     bool m_immediateDrawing = false;
+    // The GL sink's arrays, kept so that frames do not allocate them anew.
+    SvVertexBatch m_frameBatch;
     // What the last frame showed: the score's revision and a digest of the
     // view's own state (camera, mouse, modes, flags, colours).
     uint64_t viewStateDigest() const;
