@@ -1,32 +1,49 @@
-// render [--frames N] [--rss FRAMES] [--case TEXT] [--dir DIR]
+// render [--frames N] [--rss FRAMES] [--resident] [--case TEXT] [--dir DIR]
 //
 // Frame times of the score view, run by hand on a display with GL (xvfb-run
 // -a bench/render). Each case builds a score, saves it to a temporary file
 // and opens it in a view at the reference size, 795 x 504, with the
 // new-score settings and smoothing on, as at start-up; it prints the mean ms
-// of N forced frames (grabFramebuffer) next to an empty score's. --rss also
-// draws FRAMES frames of the 1,000-object scene after a warm-up and prints
-// how much the resident set grew. --case runs only the cases whose name
-// holds TEXT; --dir keeps the score files there (N.xml in case order, to
-// open them in sorvan). Needs no network: the views' OSC input
-// stays off and nothing plays.
+// of N forced frames (grabFramebuffer) next to an empty score's. Under each
+// case a "replay floor" line: one frame of the case recorded through the
+// recording sink and replayed, in a bare GL widget of the same size and
+// state, as one array draw per GL primitive plus the same texts, timed the
+// same way; the ratio is the case's time over it. --rss also draws FRAMES
+// frames of the 1,000-object scene after a warm-up and prints how much the
+// resident set grew. --resident prints the resident set of a process that
+// shows the 50,000-cursor score against one that shows the example score,
+// each in a child process of its own, and the difference per cursor. --case
+// runs only the cases whose name holds TEXT; --dir keeps the score files
+// there (N.xml in case order, to open them in sorvan). Needs no network: the
+// views' OSC input stays off and nothing plays.
 
 #include "SvBenchScore.h"
 #include "SvQuietViewHost.h"
+#include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvEnv.h"
 #include "SvGLScore.h"
 #include "SvPrompts.h"
+#include "SvRecordingSink.h"
 #include "SvScore.h"
+#include "SvTextLayer.h"
 #include "SvTraject.h"
+#include "SvVertexBatch.h"
 #include "SvViewHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QOpenGLFunctions>
+#include <QOpenGLFunctions_1_1>
+#include <QOpenGLWidget>
+#include <QProcess>
+#include <QSurfaceFormat>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+
+#include <QOpenGLVersionFunctionsFactory>
 
 #include <cstdio>
 #include <functional>
@@ -94,6 +111,35 @@ void fillTriggers(SvScore &score, int count)
     score.updateNextIDs();
 }
 
+// cursorsPerTraject cursors on each of trajects trajectories (half circles,
+// half lines), spread along them, over 100 x 100.
+void fillCursors(SvScore &score, int trajects, int cursorsPerTraject)
+{
+    QRandomGenerator rng(1981);
+    int cursorID = 0;
+    for (int i = 0; i < trajects; ++i) {
+        const SvPoint p{0, 4.0f + static_cast<float>(rng.bounded(92.0)), 4.0f + static_cast<float>(rng.bounded(92.0)),
+                        0.0f};
+        SvTraject *t = score.addTraject(p, i, i, 0, 0, QStringLiteral("j%1").arg(i), color(60, 60, 255),
+                                        i % 2 == 0 ? CircleShape : LineShape);
+        if (i % 2 == 0)
+            t->setCircle({1.0f + static_cast<float>(rng.bounded(2.0)), p});
+        else
+            t->setLine(p, SvPoint{0, p.x + 3.0f, p.y + static_cast<float>(rng.bounded(4.0)) - 2.0f, 0.0f});
+        t->updateBounds(p, 0.1f);
+        for (int k = 0; k < cursorsPerTraject; ++k) {
+            SvCursor *c = score.addCursor(p, cursorID, cursorID, t, 0, 0, QStringLiteral("c%1").arg(cursorID),
+                                          color(255, 80, 0), k % 2 == 0, SingleMode, 0.5f, 0.0f, t->length());
+            c->setOffset(t->length() * static_cast<float>(k) / static_cast<float>(cursorsPerTraject));
+            ++cursorID;
+        }
+    }
+    score.updateNextIDs();
+}
+
+constexpr int residentTrajects = 5000;
+constexpr int residentCursorsEach = 10;
+
 struct Case {
     const char *name;
     int length;
@@ -135,7 +181,7 @@ public:
         return view;
     }
 
-    static double msPerFrame(SvGLScore &view, int frames)
+    static double msPerFrame(QOpenGLWidget &view, int frames)
     {
         for (int i = 0; i < 5; ++i)
             view.grabFramebuffer();
@@ -152,6 +198,86 @@ private:
     SvQuietViewHost m_host;
 };
 
+// One recorded frame drawn again with nothing of the view's own work: the
+// state the GL sink sets, one array draw per GL primitive, the same texts.
+class Replay : public QOpenGLWidget
+{
+public:
+    explicit Replay(const SvRecordingSink &recorded)
+    {
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        setFormat(format);
+        m_state = recorded.frameState();
+        for (const SvRecordingSink::Primitive &p : recorded.primitives()) {
+            const bool connected = p.type == SvPrimitive::LineStrip || p.type == SvPrimitive::LineLoop;
+            m_batch.setColor(p.color);
+            m_batch.begin(p.type);
+            for (size_t i = 0; i < p.vertices.size(); ++i) {
+                const QVector3D &v = p.vertices[i];
+                if (connected && i > 0 && v == p.vertices[i - 1])
+                    continue;
+                m_batch.vertex(v.x(), v.y(), v.z());
+            }
+            m_batch.end();
+        }
+        for (const SvRecordingSink::Text &t : recorded.texts())
+            m_texts.add(t.position, t.text, t.font,
+                        QColor::fromRgbF(t.color.r, t.color.g, t.color.b, t.color.a));
+    }
+
+protected:
+    void paintGL() override
+    {
+        auto *gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_1_1>(context());
+        if (!gl || !gl->initializeOpenGLFunctions())
+            return;
+        context()->functions()->glUseProgram(0);
+        context()->functions()->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gl->glDisable(GL_DEPTH_TEST);
+        gl->glDisable(GL_SCISSOR_TEST);
+        gl->glDisable(GL_STENCIL_TEST);
+        gl->glDisable(GL_TEXTURE_2D);
+        gl->glDisable(GL_CULL_FACE);
+        const SvRgba &c = m_state.clearColor;
+        gl->glClearColor(c.r, c.g, c.b, c.a);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl->glMatrixMode(GL_PROJECTION);
+        gl->glLoadMatrixf(m_state.projection.constData());
+        gl->glMatrixMode(GL_MODELVIEW);
+        gl->glLoadMatrixf(m_state.modelView.constData());
+        gl->glEnable(GL_BLEND);
+        gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        gl->glLineWidth(m_state.lineWidth);
+        const GLenum smooth[] = {GL_POLYGON_SMOOTH, GL_POINT_SMOOTH, GL_LINE_SMOOTH};
+        for (GLenum s : smooth)
+            m_state.antialiasing ? gl->glEnable(s) : gl->glDisable(s);
+        gl->glHint(GL_LINE_SMOOTH_HINT, m_state.antialiasing ? GL_NICEST : GL_DONT_CARE);
+
+        using Vertex = SvVertexBatch::Vertex;
+        gl->glEnableClientState(GL_VERTEX_ARRAY);
+        gl->glEnableClientState(GL_COLOR_ARRAY);
+        auto draw = [&](GLenum mode, const std::vector<Vertex> &v) {
+            if (v.empty())
+                return;
+            gl->glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &v.front().x);
+            gl->glColorPointer(4, GL_FLOAT, sizeof(Vertex), &v.front().color.r);
+            gl->glDrawArrays(mode, 0, static_cast<GLsizei>(v.size()));
+        };
+        draw(GL_TRIANGLES, m_batch.triangles());
+        draw(GL_LINES, m_batch.lines());
+        draw(GL_POINTS, m_batch.points());
+        gl->glDisableClientState(GL_COLOR_ARRAY);
+        gl->glDisableClientState(GL_VERTEX_ARRAY);
+        m_texts.paint(this);
+    }
+
+private:
+    SvFrameState m_state;
+    SvVertexBatch m_batch;
+    SvTextLayer m_texts;
+};
+
 long residentKiB()
 {
     FILE *f = std::fopen("/proc/self/statm", "r");
@@ -163,6 +289,37 @@ long residentKiB()
     return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
+
+// Opens the score of a --resident-of child, draws a few frames and prints
+// its resident set in KiB.
+int residentOf(Bench &bench, const QString &which)
+{
+    Case c{"example", 0, 0, nullptr, nullptr, true,
+           [] {
+               SvBenchScore::QuietStdout quiet;
+               return std::make_unique<SvScore>(QStringLiteral(SORVAN_EXAMPLE_SCORE));
+           }};
+    if (which == QLatin1String("cursors")) {
+        c = {"cursors", 100, 100,
+             [](SvScore &s) { fillCursors(s, residentTrajects, residentCursorsEach); }, nullptr};
+    }
+    auto view = bench.open(c);
+    for (int i = 0; i < 20; ++i)
+        view->grabFramebuffer();
+    std::printf("%ld\n", residentKiB());
+    return 0;
+}
+
+long childResident(const QString &program, const QString &which)
+{
+    QProcess child;
+    child.start(program, {QStringLiteral("--resident-of"), which});
+    if (!child.waitForFinished(600000))
+        return -1;
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    return lines.isEmpty() ? -1 : lines.last().trimmed().toLong();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -171,21 +328,39 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     int frames = 100;
     int rssFrames = 0;
+    bool resident = false;
+    QString residentChild;
     QString only;
     QString keep;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args.at(i) == QLatin1String("--frames"))
-            frames = std::max(1, args.at(i + 1).toInt());
-        else if (args.at(i) == QLatin1String("--rss"))
-            rssFrames = std::max(0, args.at(i + 1).toInt());
-        else if (args.at(i) == QLatin1String("--case"))
-            only = args.at(i + 1);
-        else if (args.at(i) == QLatin1String("--dir"))
-            keep = args.at(i + 1);
+    for (int i = 1; i < args.size(); ++i) {
+        const bool value = i + 1 < args.size();
+        if (args.at(i) == QLatin1String("--resident"))
+            resident = true;
+        else if (value && args.at(i) == QLatin1String("--resident-of"))
+            residentChild = args.at(++i);
+        else if (value && args.at(i) == QLatin1String("--frames"))
+            frames = std::max(1, args.at(++i).toInt());
+        else if (value && args.at(i) == QLatin1String("--rss"))
+            rssFrames = std::max(0, args.at(++i).toInt());
+        else if (value && args.at(i) == QLatin1String("--case"))
+            only = args.at(++i);
+        else if (value && args.at(i) == QLatin1String("--dir"))
+            keep = args.at(++i);
     }
 
     QTemporaryDir dir;
     Bench bench(keep.isEmpty() ? dir.path() : keep);
+    if (!residentChild.isEmpty())
+        return residentOf(bench, residentChild);
+    if (resident) {
+        const long example = childResident(app.applicationFilePath(), QStringLiteral("example"));
+        const long cursors = childResident(app.applicationFilePath(), QStringLiteral("cursors"));
+        const int count = residentTrajects * residentCursorsEach;
+        std::printf("resident: example score %ld KiB, %d cursors on %d trajectories %ld KiB: %.2f KiB a cursor\n",
+                    example, count, residentTrajects, cursors,
+                    static_cast<double>(cursors - example) / count);
+        return 0;
+    }
     const auto mixed = [](SvScore &s) { fillMixed(s, 250); };
     const auto snap = [](SvEnv &env) {
         env.showGrid = true;
@@ -193,6 +368,7 @@ int main(int argc, char **argv)
         env.autoGridStep = false;
         env.gridStep = 0.01f;
     };
+    const auto benchScore = [] { return SvBenchScore::generateScore(); };
     const Case cases[] = {
         {"empty score 60 x 40", 60, 40, nullptr, nullptr},
         {"1,000 objects", 60, 40, mixed, nullptr},
@@ -202,15 +378,29 @@ int main(int argc, char **argv)
         {"empty score 100 x 100", 100, 100, nullptr, nullptr},
         {"snap grid at 0.01, 100 x 100", 100, 100, nullptr, snap},
         {"snap grid at 0.01, 100 x 100, antialiasing off", 100, 100, nullptr, snap, false},
-        {"10,000-object benchmark score", 0, 0, nullptr, nullptr, true,
-         [] { return SvBenchScore::generateScore(); }},
+        {"10,000-object benchmark score", 0, 0, nullptr, nullptr, true, benchScore},
+        {"10,000-object benchmark score, antialiasing off", 0, 0, nullptr, nullptr, false, benchScore},
+        {"50,000 cursors on 5,000 trajectories", 100, 100,
+         [](SvScore &s) { fillCursors(s, residentTrajects, residentCursorsEach); }, nullptr},
     };
-    std::printf("%-42s %10s\n", "case (795 x 504)", "ms/frame");
+    std::printf("%-48s %10s\n", "case (795 x 504)", "ms/frame");
     for (const Case &c : cases) {
         if (!QString::fromLatin1(c.name).contains(only))
             continue;
         auto view = bench.open(c);
-        std::printf("%-42s %10.2f\n", c.name, Bench::msPerFrame(*view, frames));
+        const double ms = Bench::msPerFrame(*view, frames);
+        std::printf("%-48s %10.2f\n", c.name, ms);
+        // The floor of this very frame, in the same process.
+        SvRecordingSink recorded;
+        view->drawFrame(recorded);
+        view.reset();
+        Replay replay(recorded);
+        replay.resize(795, 504);
+        replay.show();
+        if (!QTest::qWaitForWindowExposed(&replay))
+            std::fprintf(stderr, "the replay was never exposed\n");
+        const double floor = Bench::msPerFrame(replay, frames);
+        std::printf("replay floor %10.2f ms, case at %.2fx\n", floor, ms / floor);
         std::fflush(stdout);
     }
 
