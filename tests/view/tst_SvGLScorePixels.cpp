@@ -1,22 +1,33 @@
 // Whole frames of shown views under Xvfb, grabbed from GL: the batched
 // drawing against the same frame drawn primitive by primitive in immediate
-// mode, which must give the same pixels. SORVAN_PIXEL_DIR=DIR also saves
+// mode, which must give the same pixels; and the same for short streams of
+// sink calls with the edge cases of the primitives (repeats, unfinished
+// primitives, loops of two, matrices), drawn into a framebuffer object. SORVAN_PIXEL_DIR=DIR also saves
 // every grab there (scene.png); SORVAN_PIXEL_REFERENCE=DIR compares each
 // grab with the image of the same name there, to check a change of the
 // drawing against frames saved before it.
 
 #include "SvCursor.h"
 #include "SvCurve.h"
+#include "SvGLDrawSink.h"
 #include "SvGLScore.h"
 #include "SvQuietViewHost.h"
 #include "SvScore.h"
 #include "SvTraject.h"
+#include "SvTextLayer.h"
 #include "SvTrigger.h"
 
 #include <QDir>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLFramebufferObject>
+#include <QSurfaceFormat>
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -107,7 +118,19 @@ int differing(const QImage &a, const QImage &b)
     return n;
 }
 
+using Stream = std::function<void(SvDrawSink &)>;
+
+void primitive(SvDrawSink &sink, SvPrimitive type, std::initializer_list<QPointF> points)
+{
+    sink.begin(type);
+    for (const QPointF &p : points)
+        sink.vertex(float(p.x()), float(p.y()), 0.0f);
+    sink.end();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Stream)
 
 class tst_SvGLScorePixels : public QObject
 {
@@ -198,9 +221,50 @@ private:
         }
     }
 
+    // The stream drawn by a sink of that mode into a 200 x 100 framebuffer
+    // object, 20 x 10 score units across.
+    static QImage drawStream(const Stream &stream, bool antialiasing, SvGLDrawSink::Mode mode)
+    {
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        QOpenGLContext context;
+        context.setFormat(format);
+        if (!context.create())
+            return {};
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        if (!context.makeCurrent(&surface))
+            return {};
+        QImage image;
+        {
+            QOpenGLFramebufferObject fbo(200, 100);
+            fbo.bind();
+            context.functions()->glViewport(0, 0, 200, 100);
+            SvTextLayer texts;
+            SvVertexBatch batch;
+            SvGLDrawSink sink(&context, texts, batch, mode);
+            SvFrameState state;
+            state.projection.ortho(0.0f, 20.0f, 0.0f, 10.0f, -1.0f, 1.0f);
+            state.clearColor = {0.1f, 0.0f, 0.2f, 1.0f};
+            state.antialiasing = antialiasing;
+            state.width = 200;
+            state.height = 100;
+            sink.beginFrame(state);
+            stream(sink);
+            sink.finish();
+            image = fbo.toImage().convertToFormat(QImage::Format_RGB32);
+            fbo.release();
+        }
+        context.doneCurrent();
+        return image;
+    }
+
 private slots:
     void batchedFrameIsTheImmediateOne_data();
     void batchedFrameIsTheImmediateOne();
+    void batchedStreamIsTheImmediateOne_data();
+    void batchedStreamIsTheImmediateOne();
 };
 
 void tst_SvGLScorePixels::batchedFrameIsTheImmediateOne_data()
@@ -233,6 +297,87 @@ void tst_SvGLScorePixels::batchedFrameIsTheImmediateOne()
     QImage background(batched.size(), batched.format());
     background.fill(batched.pixel(0, 0));
     QVERIFY(differing(batched, background) > 1000);
+}
+
+void tst_SvGLScorePixels::batchedStreamIsTheImmediateOne_data()
+{
+    QTest::addColumn<Stream>("stream");
+    QTest::addColumn<bool>("drawsSomething");
+    const SvRgba white{1, 1, 1, 1};
+    const SvRgba faint{0.2f, 0.9f, 0.4f, 0.3f};
+    using P = QPointF;
+    const std::vector<std::pair<const char *, Stream>> streams = {
+        {"strip with repeats", [=](SvDrawSink &s) {
+             s.setColor(white);
+             primitive(s, SvPrimitive::LineStrip, {P(1, 1), P(1, 1), P(5, 4), P(5, 4), P(5, 4), P(9, 1)});
+         }},
+        {"loop back to its start", [=](SvDrawSink &s) {
+             s.setColor(faint);
+             primitive(s, SvPrimitive::LineLoop, {P(2, 2), P(8, 2), P(8, 8), P(2, 2)});
+         }},
+        {"loop of two, drawn twice over", [=](SvDrawSink &s) {
+             s.setColor(faint);
+             primitive(s, SvPrimitive::LineLoop, {P(2, 2), P(17, 7)});
+         }},
+        {"loops and strips of one, repeated", [=](SvDrawSink &s) {
+             s.setColor(white);
+             primitive(s, SvPrimitive::LineLoop, {P(3, 3), P(3, 3), P(3, 3)});
+             primitive(s, SvPrimitive::LineStrip, {P(6, 6)});
+             primitive(s, SvPrimitive::LineStrip, {});
+         }},
+        {"unfinished lines, triangles and quads", [=](SvDrawSink &s) {
+             s.setColor(faint);
+             primitive(s, SvPrimitive::Lines, {P(1, 1), P(19, 9), P(4, 8)});
+             primitive(s, SvPrimitive::Triangles, {P(1, 1), P(6, 1), P(3, 5), P(10, 2), P(12, 2)});
+             primitive(s, SvPrimitive::Quads,
+                       {P(12, 1), P(12, 6), P(18, 7), P(17, 1), P(1, 9), P(5, 9), P(5, 8)});
+         }},
+        {"quads that overlap, turned", [=](SvDrawSink &s) {
+             s.setColor(faint);
+             s.pushMatrix();
+             s.translate(10, 5, 0);
+             s.rotate(33, 0, 0, 1);
+             primitive(s, SvPrimitive::Quads, {P(-4, -2), P(-4, 2), P(4, 2), P(4, -2)});
+             s.rotate(20, 0, 0, 1);
+             primitive(s, SvPrimitive::Quads, {P(-4, -1), P(-4.5, 1), P(4, 1.3), P(3, -1)});
+             s.popMatrix();
+         }},
+        {"points among lines, colours between", [=](SvDrawSink &s) {
+             for (int i = 0; i < 20; ++i) {
+                 s.setColor(i % 2 ? white : faint);
+                 primitive(s, SvPrimitive::Points, {P(i, 5), P(i + 0.5, 5.5)});
+                 primitive(s, SvPrimitive::LineStrip, {P(i, 0), P(i + 0.3, 9.7), P(i + 0.6, 0.2)});
+             }
+         }},
+        {"many loops in a rotated frame", [=](SvDrawSink &s) {
+             for (int i = 0; i < 50; ++i) {
+                 s.setColor({float(i) / 50.0f, 0.5f, 1.0f - float(i) / 50.0f, 0.4f});
+                 s.pushMatrix();
+                 s.translate(float(i % 10) * 2.0f + 1.0f, float(i / 10) * 2.0f + 1.0f, 0.0f);
+                 s.rotate(float(i) * 7.0f, 0, 0, 1);
+                 primitive(s, SvPrimitive::LineLoop, {P(-0.8, -0.5), P(0.8, -0.5), P(0.0, 0.9)});
+                 primitive(s, SvPrimitive::Triangles, {P(-0.3, -0.2), P(0.3, -0.2), P(0.0, 0.4)});
+                 s.popMatrix();
+             }
+         }},
+    };
+    for (const auto &[name, stream] : streams)
+        QTest::newRow(name) << stream << (std::strcmp(name, "loops and strips of one, repeated") != 0);
+}
+
+void tst_SvGLScorePixels::batchedStreamIsTheImmediateOne()
+{
+    QFETCH(Stream, stream);
+    QFETCH(bool, drawsSomething);
+    for (const bool antialiasing : {true, false}) {
+        const QImage immediate = drawStream(stream, antialiasing, SvGLDrawSink::Mode::Immediate);
+        const QImage batched = drawStream(stream, antialiasing, SvGLDrawSink::Mode::Batched);
+        QVERIFY(!immediate.isNull());
+        QCOMPARE(differing(batched, immediate), 0);
+        QImage background(batched.size(), batched.format());
+        background.fill(batched.pixel(0, 0));
+        QCOMPARE(differing(batched, background) > 0, drawsSomething);
+    }
 }
 
 QTEST_MAIN(tst_SvGLScorePixels)
