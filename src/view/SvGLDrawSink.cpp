@@ -179,6 +179,15 @@ void SvGLDrawSink::end()
         m_batch.end();
 }
 
+void SvGLDrawSink::primitive(SvPrimitive type, const SvVertex *vertices, size_t count)
+{
+    // Long curve strips: the same calls without a virtual one per vertex.
+    begin(type);
+    for (size_t i = 0; i < count; ++i)
+        SvGLDrawSink::vertex(vertices[i].x, vertices[i].y, vertices[i].z);
+    end();
+}
+
 void SvGLDrawSink::pushMatrix()
 {
     m_stack.push_back(m_stack.back());

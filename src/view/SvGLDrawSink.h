@@ -45,6 +45,7 @@ public:
     void begin(SvPrimitive primitive) override;
     void vertex(float x, float y, float z) override;
     void end() override;
+    void primitive(SvPrimitive primitive, const SvVertex *vertices, size_t count) override;
     void pushMatrix() override;
     void popMatrix() override;
     void translate(float x, float y, float z) override;

@@ -14,61 +14,43 @@ void SvVertexBatch::begin(SvPrimitive primitive)
     m_open = true;
     m_count = 0;
     switch (primitive) {
-    case SvPrimitive::Lines:
-        m_start = m_lines.size();
-        break;
     case SvPrimitive::Triangles:
-        m_start = m_triangles.size();
-        break;
-    default:
-        m_start = 0;
-        break;
-    }
-}
-
-void SvVertexBatch::vertex(float x, float y, float z)
-{
-    if (!m_open)
-        return;
-    switch (m_type) {
-    case SvPrimitive::Lines:
-        add(m_lines, x, y, z);
-        break;
-    case SvPrimitive::Triangles:
-        add(m_triangles, x, y, z);
+    case SvPrimitive::Quads:
+        m_list = &m_triangles;
         break;
     case SvPrimitive::Points:
-        add(m_points, x, y, z);
+        m_list = &m_points;
         break;
-    case SvPrimitive::LineStrip:
-    case SvPrimitive::LineLoop: {
-        const Vertex v{x, y, z, m_color};
-        if (m_count == 0) {
-            m_first = v;
-        } else {
-            m_lines.push_back(m_last);
-            m_lines.push_back(v);
-        }
-        m_last = v;
+    default:
+        m_list = &m_lines;
         break;
     }
-    case SvPrimitive::Quads: {
+    m_start = m_list->size();
+}
+
+void SvVertexBatch::joined(float x, float y, float z)
+{
+    const Vertex v{x, y, z, m_color};
+    if (m_type == SvPrimitive::Quads) {
         const size_t corner = m_count % 4;
         if (corner < 3) {
-            m_quad[corner] = {x, y, z, m_color};
+            m_quad[corner] = v;
         } else {
             // As Mesa splits a quad: (0, 1, 3), (1, 2, 3).
-            const Vertex fourth{x, y, z, m_color};
             m_triangles.push_back(m_quad[0]);
             m_triangles.push_back(m_quad[1]);
-            m_triangles.push_back(fourth);
+            m_triangles.push_back(v);
             m_triangles.push_back(m_quad[1]);
             m_triangles.push_back(m_quad[2]);
-            m_triangles.push_back(fourth);
+            m_triangles.push_back(v);
         }
-        break;
+    } else if (m_count == 0) {
+        m_first = v;
+    } else {
+        m_lines.push_back(m_last);
+        m_lines.push_back(v);
     }
-    }
+    m_last = v;
     ++m_count;
 }
 
@@ -79,10 +61,10 @@ void SvVertexBatch::end()
     m_open = false;
     switch (m_type) {
     case SvPrimitive::Lines:
-        m_lines.resize(m_start + m_count / 2 * 2);
+        m_list->resize(m_start + m_count / 2 * 2);
         break;
     case SvPrimitive::Triangles:
-        m_triangles.resize(m_start + m_count / 3 * 3);
+        m_list->resize(m_start + m_count / 3 * 3);
         break;
     case SvPrimitive::LineLoop:
         if (m_count >= 2) {

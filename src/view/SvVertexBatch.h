@@ -24,6 +24,11 @@ public:
         SvRgba color;
     };
 
+    SvVertexBatch() = default;
+    // It points into itself while a primitive is open.
+    SvVertexBatch(const SvVertexBatch &) = delete;
+    SvVertexBatch &operator=(const SvVertexBatch &) = delete;
+
     // Forgets the primitives but keeps the storage, so a run of frames of
     // the same score allocates once.
     void clear();
@@ -34,7 +39,22 @@ public:
     // is left of an unfinished pair, triangle or quad at end() is dropped, as
     // GL drops it; a strip or loop of one vertex draws nothing.
     void begin(SvPrimitive primitive);
-    void vertex(float x, float y, float z);
+    void vertex(float x, float y, float z)
+    {
+        if (!m_open)
+            return;
+        switch (m_type) {
+        case SvPrimitive::Lines:
+        case SvPrimitive::Triangles:
+        case SvPrimitive::Points:
+            m_list->push_back({x, y, z, m_color});
+            ++m_count;
+            return;
+        default:
+            joined(x, y, z);
+            return;
+        }
+    }
     void end();
 
     // GL_LINES, GL_TRIANGLES and GL_POINTS lists.
@@ -43,13 +63,16 @@ public:
     const std::vector<Vertex> &points() const { return m_points; }
 
 private:
-    void add(std::vector<Vertex> &to, float x, float y, float z) { to.push_back({x, y, z, m_color}); }
+    // Strips, loops and quads, which keep vertices back.
+    void joined(float x, float y, float z);
 
     std::vector<Vertex> m_lines;
     std::vector<Vertex> m_triangles;
     std::vector<Vertex> m_points;
     SvRgba m_color{1.0f, 1.0f, 1.0f, 1.0f};
     SvPrimitive m_type = SvPrimitive::Points;
+    // The list the open primitive's vertices go to.
+    std::vector<Vertex> *m_list = &m_points;
     bool m_open = false;
     // Where the open primitive's vertices start in their list, and how many
     // it has had.
