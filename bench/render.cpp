@@ -290,34 +290,45 @@ long residentKiB()
 }
 
 
-// Opens the score of a --resident-of child, draws a few frames and prints
-// its resident set in KiB.
-int residentOf(Bench &bench, const QString &which)
+// A --resident-of child: opens the score file as the program would, draws a
+// few frames and prints its resident set in KiB at each step: at start, with
+// the view built (score, tool windows), shown, after the frames.
+int residentOf(const QString &file)
 {
-    Case c{"example", 0, 0, nullptr, nullptr, true,
-           [] {
-               SvBenchScore::QuietStdout quiet;
-               return std::make_unique<SvScore>(QStringLiteral(SORVAN_EXAMPLE_SCORE));
-           }};
-    if (which == QLatin1String("cursors")) {
-        c = {"cursors", 100, 100,
-             [](SvScore &s) { fillCursors(s, residentTrajects, residentCursorsEach); }, nullptr};
-    }
-    auto view = bench.open(c);
+    const long start = residentKiB();
+    SvQuietViewHost host;
+    SvGLScore view(nullptr, &host, file, 0, 0, false);
+    const long built = residentKiB();
+    view.resize(795, 504);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        std::fprintf(stderr, "the view was never exposed\n");
+    const long shown = residentKiB();
     for (int i = 0; i < 20; ++i)
-        view->grabFramebuffer();
-    std::printf("%ld\n", residentKiB());
+        view.grabFramebuffer();
+    std::printf("%ld %ld %ld %ld\n", start, built, shown, residentKiB());
     return 0;
 }
 
-long childResident(const QString &program, const QString &which)
+struct Resident {
+    long start = -1;
+    long built = -1;
+    long shown = -1;
+    long drawn = -1;
+};
+
+Resident childResident(const QString &program, const QString &file)
 {
     QProcess child;
-    child.start(program, {QStringLiteral("--resident-of"), which});
+    child.start(program, {QStringLiteral("--resident-of"), file});
+    Resident r;
     if (!child.waitForFinished(600000))
-        return -1;
+        return r;
     const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
-    return lines.isEmpty() ? -1 : lines.last().trimmed().toLong();
+    const QList<QByteArray> f = lines.isEmpty() ? QList<QByteArray>() : lines.last().trimmed().split(' ');
+    if (f.size() == 4)
+        r = {f[0].toLong(), f[1].toLong(), f[2].toLong(), f[3].toLong()};
+    return r;
 }
 
 } // namespace
@@ -351,14 +362,32 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     Bench bench(keep.isEmpty() ? dir.path() : keep);
     if (!residentChild.isEmpty())
-        return residentOf(bench, residentChild);
+        return residentOf(residentChild);
     if (resident) {
-        const long example = childResident(app.applicationFilePath(), QStringLiteral("example"));
-        const long cursors = childResident(app.applicationFilePath(), QStringLiteral("cursors"));
-        const int count = residentTrajects * residentCursorsEach;
-        std::printf("resident: example score %ld KiB, %d cursors on %d trajectories %ld KiB: %.2f KiB a cursor\n",
-                    example, count, residentTrajects, cursors,
-                    static_cast<double>(cursors - example) / count);
+        // The score is built here and only loaded by the child, so that what
+        // building it leaves behind in the heap does not count.
+        const QString file = dir.filePath(QStringLiteral("cursors.xml"));
+        {
+            SvScore score(QStringLiteral("cursors"), 0, 100, 100);
+            fillCursors(score, residentTrajects, residentCursorsEach);
+            SvBenchScore::QuietStdout quiet;
+            score.writeFile(file);
+        }
+        const Resident example = childResident(app.applicationFilePath(), QStringLiteral(SORVAN_EXAMPLE_SCORE));
+        const Resident cursors = childResident(app.applicationFilePath(), file);
+        const double count = residentTrajects * residentCursorsEach;
+        auto perCursor = [&](long a, long b) { return static_cast<double>(a - b) / count; };
+        std::printf("resident KiB           %12s %12s %12s %12s\n", "at start", "view built", "shown", "drawn");
+        std::printf("example score          %12ld %12ld %12ld %12ld\n", example.start, example.built,
+                    example.shown, example.drawn);
+        std::printf("%d cursors        %12ld %12ld %12ld %12ld\n", int(count), cursors.start, cursors.built,
+                    cursors.shown, cursors.drawn);
+        std::printf("resident: %.2f KiB a cursor over the example's (building the view %.2f, showing %.2f, "
+                    "drawing %.2f)\n",
+                    perCursor(cursors.drawn, example.drawn),
+                    perCursor(cursors.built - cursors.start, example.built - example.start),
+                    perCursor(cursors.shown - cursors.built, example.shown - example.built),
+                    perCursor(cursors.drawn - cursors.shown, example.drawn - example.shown));
         return 0;
     }
     const auto mixed = [](SvScore &s) { fillMixed(s, 250); };
