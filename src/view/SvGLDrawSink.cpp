@@ -182,9 +182,15 @@ void SvGLDrawSink::end()
 void SvGLDrawSink::primitive(SvPrimitive type, const SvVertex *vertices, size_t count)
 {
     // Long curve strips: the same calls without a virtual one per vertex.
+    // Unmoved, the vertices are their own mapped positions, so the batch can
+    // drop the repeats itself.
     begin(type);
-    for (size_t i = 0; i < count; ++i)
-        SvGLDrawSink::vertex(vertices[i].x, vertices[i].y, vertices[i].z);
+    if (m_gl && !m_immediate && !m_moved && m_connected) {
+        m_batch.joinedRun(vertices, count);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            SvGLDrawSink::vertex(vertices[i].x, vertices[i].y, vertices[i].z);
+    }
     end();
 }
 

@@ -54,6 +54,32 @@ void SvVertexBatch::joined(float x, float y, float z)
     ++m_count;
 }
 
+void SvVertexBatch::joinedRun(const SvVertex *vertices, size_t count)
+{
+    if (!m_open || (m_type != SvPrimitive::LineStrip && m_type != SvPrimitive::LineLoop)) {
+        for (size_t i = 0; i < count; ++i)
+            vertex(vertices[i].x, vertices[i].y, vertices[i].z);
+        return;
+    }
+    m_lines.reserve(m_lines.size() + 2 * count);
+    size_t i = 0;
+    if (m_count == 0 && count > 0) {
+        m_first = {vertices[0].x, vertices[0].y, vertices[0].z, m_color};
+        m_last = m_first;
+        m_count = 1;
+        i = 1;
+    }
+    for (; i < count; ++i) {
+        const SvVertex &v = vertices[i];
+        if (v.x == m_last.x && v.y == m_last.y && v.z == m_last.z)
+            continue;
+        m_lines.push_back(m_last);
+        m_last = {v.x, v.y, v.z, m_color};
+        m_lines.push_back(m_last);
+        ++m_count;
+    }
+}
+
 void SvVertexBatch::end()
 {
     if (!m_open)

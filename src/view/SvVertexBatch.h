@@ -56,6 +56,9 @@ public:
         }
     }
     void end();
+    // Vertices of an open strip or loop, each one equal to the vertex before
+    // it dropped (a piece of no length), in one go.
+    void joinedRun(const SvVertex *vertices, size_t count);
 
     // GL_LINES, GL_TRIANGLES and GL_POINTS lists.
     const std::vector<Vertex> &lines() const { return m_lines; }

@@ -311,6 +311,19 @@ void tst_SvGLScorePixels::batchedStreamIsTheImmediateOne_data()
              s.setColor(white);
              primitive(s, SvPrimitive::LineStrip, {P(1, 1), P(1, 1), P(5, 4), P(5, 4), P(5, 4), P(9, 1)});
          }},
+        {"strips from arrays with repeats, moved and not", [=](SvDrawSink &s) {
+             const SvVertex wave[] = {{1, 1, 0}, {1, 1, 0}, {3, 6, 0}, {5, 2, 0}, {5, 2, 0}, {7, 8, 0},
+                                      {9, 1, 0}, {9, 1, 0}};
+             s.setColor(white);
+             s.primitive(SvPrimitive::LineStrip, wave, std::size(wave));
+             s.primitive(SvPrimitive::LineLoop, wave + 2, 4);
+             s.setColor(faint);
+             s.pushMatrix();
+             s.translate(9, 0.5f, 0);
+             s.rotate(8, 0, 0, 1);
+             s.primitive(SvPrimitive::LineStrip, wave, std::size(wave));
+             s.popMatrix();
+         }},
         {"loop back to its start", [=](SvDrawSink &s) {
              s.setColor(faint);
              primitive(s, SvPrimitive::LineLoop, {P(2, 2), P(8, 2), P(8, 8), P(2, 2)});

@@ -29,6 +29,8 @@ private slots:
     void colourAtEachVertex();
     void unfinishedPrimitiveKeepsTheOnesBefore();
     void clearForgetsAndVerticesOutsideAreIgnored();
+    void joinedRunDropsRepeats_data();
+    void joinedRunDropsRepeats();
 };
 
 void tst_SvVertexBatch::primitives_data()
@@ -154,6 +156,44 @@ void tst_SvVertexBatch::clearForgetsAndVerticesOutsideAreIgnored()
     batch.vertex(4, 0, 0);
     batch.end();
     QVERIFY(batch.empty());
+}
+
+void tst_SvVertexBatch::joinedRunDropsRepeats_data()
+{
+    QTest::addColumn<SvPrimitive>("type");
+    QTest::addColumn<std::vector<int>>("run");
+    QTest::addColumn<std::vector<int>>("lines");
+
+    using V = std::vector<int>;
+    QTest::newRow("strip, repeats at both ends and between")
+        << SvPrimitive::LineStrip << V{0, 0, 1, 1, 1, 2, 2} << V{0, 1, 1, 2};
+    QTest::newRow("loop, back to its start") << SvPrimitive::LineLoop << V{0, 1, 2, 0} << V{0, 1, 1, 2, 2, 0, 0, 0};
+    QTest::newRow("loop, one vertex repeated") << SvPrimitive::LineLoop << V{3, 3, 3} << V{};
+    QTest::newRow("strip, empty run") << SvPrimitive::LineStrip << V{} << V{};
+    QTest::newRow("lines take it vertex by vertex") << SvPrimitive::Lines << V{0, 0, 1} << V{0, 0};
+}
+
+// A run gives what the same vertices one by one give once the repeats are
+// left out.
+void tst_SvVertexBatch::joinedRunDropsRepeats()
+{
+    QFETCH(SvPrimitive, type);
+    QFETCH(std::vector<int>, run);
+    QFETCH(std::vector<int>, lines);
+
+    std::vector<SvVertex> vertices;
+    for (int i : run)
+        vertices.push_back({float(i), 10.0f * float(i), 0.0f});
+    SvVertexBatch batch;
+    batch.setColor({0.5f, 0.5f, 0.5f, 0.5f});
+    batch.begin(type);
+    batch.joinedRun(vertices.data(), vertices.size());
+    batch.end();
+    QCOMPARE(indices(batch.lines()), lines);
+    for (const SvVertexBatch::Vertex &v : batch.lines()) {
+        QCOMPARE(v.y, 10.0f * v.x);
+        QCOMPARE(v.color, (SvRgba{0.5f, 0.5f, 0.5f, 0.5f}));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_SvVertexBatch)
