@@ -22,6 +22,7 @@
 #include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvEnv.h"
+#include "SvGLDrawSink.h"
 #include "SvGLScore.h"
 #include "SvPrompts.h"
 #include "SvRecordingSink.h"
@@ -33,8 +34,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QOpenGLFunctions>
-#include <QOpenGLFunctions_1_1>
 #include <QOpenGLWidget>
 #include <QProcess>
 #include <QSurfaceFormat>
@@ -42,8 +41,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
-
-#include <QOpenGLVersionFunctionsFactory>
 
 #include <cstdio>
 #include <functional>
@@ -199,7 +196,8 @@ private:
 };
 
 // One recorded frame drawn again with nothing of the view's own work: the
-// state the GL sink sets, one array draw per GL primitive, the same texts.
+// state the GL sink sets at the top of a frame, one array draw per GL
+// primitive, the same texts.
 class Replay : public QOpenGLWidget
 {
 public:
@@ -229,46 +227,11 @@ public:
 protected:
     void paintGL() override
     {
-        auto *gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_1_1>(context());
-        if (!gl || !gl->initializeOpenGLFunctions())
-            return;
-        context()->functions()->glUseProgram(0);
-        context()->functions()->glBindBuffer(GL_ARRAY_BUFFER, 0);
-        gl->glDisable(GL_DEPTH_TEST);
-        gl->glDisable(GL_SCISSOR_TEST);
-        gl->glDisable(GL_STENCIL_TEST);
-        gl->glDisable(GL_TEXTURE_2D);
-        gl->glDisable(GL_CULL_FACE);
-        const SvRgba &c = m_state.clearColor;
-        gl->glClearColor(c.r, c.g, c.b, c.a);
-        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        gl->glMatrixMode(GL_PROJECTION);
-        gl->glLoadMatrixf(m_state.projection.constData());
-        gl->glMatrixMode(GL_MODELVIEW);
-        gl->glLoadMatrixf(m_state.modelView.constData());
-        gl->glEnable(GL_BLEND);
-        gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        gl->glLineWidth(m_state.lineWidth);
-        const GLenum smooth[] = {GL_POLYGON_SMOOTH, GL_POINT_SMOOTH, GL_LINE_SMOOTH};
-        for (GLenum s : smooth)
-            m_state.antialiasing ? gl->glEnable(s) : gl->glDisable(s);
-        gl->glHint(GL_LINE_SMOOTH_HINT, m_state.antialiasing ? GL_NICEST : GL_DONT_CARE);
-
-        using Vertex = SvVertexBatch::Vertex;
-        gl->glEnableClientState(GL_VERTEX_ARRAY);
-        gl->glEnableClientState(GL_COLOR_ARRAY);
-        auto draw = [&](GLenum mode, const std::vector<Vertex> &v) {
-            if (v.empty())
-                return;
-            gl->glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &v.front().x);
-            gl->glColorPointer(4, GL_FLOAT, sizeof(Vertex), &v.front().color.r);
-            gl->glDrawArrays(mode, 0, static_cast<GLsizei>(v.size()));
-        };
-        draw(GL_TRIANGLES, m_batch.triangles());
-        draw(GL_LINES, m_batch.lines());
-        draw(GL_POINTS, m_batch.points());
-        gl->glDisableClientState(GL_COLOR_ARRAY);
-        gl->glDisableClientState(GL_VERTEX_ARRAY);
+        SvTextLayer unused;
+        SvVertexBatch empty;
+        SvGLDrawSink sink(context(), unused, empty);
+        sink.beginFrame(m_state);
+        sink.draw(m_batch);
         m_texts.paint(this);
     }
 

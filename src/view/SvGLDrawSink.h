@@ -59,7 +59,8 @@ private:
     SvVertexBatch &m_batch;
     bool m_immediate = false;
     SvRgba m_color{1.0f, 1.0f, 1.0f, 1.0f};
-    // Immediate mode only; the batch drops repeats itself.
+    // Repeats in a strip or loop are dropped on the vertices as given: a
+    // different matrix must not make two of them equal or unequal.
     bool m_connected = false;
     bool m_hasLast = false;
     float m_lastX = 0.0f;
