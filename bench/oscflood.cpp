@@ -1,4 +1,4 @@
-// oscflood [SECONDS] [RATE] [--budget MS] [--score big] [--commands new] [--runs LIST]
+// oscflood [SECONDS] [RATE] [--budget MS] [--score big] [--commands new] [--runs LIST] [--zoomkeys]
 //
 // A shown view plays a 1,000-object score (250 of each kind) while a sender
 // thread floods its OSC input on loopback with property commands (RATE
@@ -14,8 +14,10 @@
 // score instead (the event delay is then the GUI timer lateness of that
 // view); --commands new floods with trigger/new instead of property
 // commands and reports how long the backlog took to drain; --runs picks
-// among idle,budget,unlimited. Run under xvfb-run; it enters a private
-// network namespace by itself.
+// among idle,budget,unlimited; --zoomkeys also posts a zoom key (+ and -
+// in turn) to the view every 300 ms and reports how long each took to show:
+// from the post to the first frame swapped with the new zoom. Run under
+// xvfb-run; it enters a private network namespace by itself.
 
 #include "SvBenchFloodView.h"
 #include "SvBenchScore.h"
@@ -36,6 +38,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
@@ -119,9 +122,13 @@ struct Figures {
     double timingP99 = 0.0;
     int timingReceived = 0;
     double drainSeconds = -1.0;
+    int keys = 0;
+    double keyP50 = 0.0;
+    double keyP90 = 0.0;
 };
 
 bool newCommands = false;
+bool zoomKeys = false;
 
 double quantile(std::vector<double> v, double q)
 {
@@ -226,6 +233,33 @@ Figures run(SvGLScore &view, double seconds, int rate, bool flood)
     });
     int64_t ticks = 0;
     const auto c = QObject::connect(view.refreshTimer(), &QTimer::timeout, &probe, [&] { ++ticks; });
+    // A zoom key, posted as the window system would deliver it, and the
+    // first frame that shows its zoom.
+    std::vector<double> responses;
+    QTimer keys;
+    keys.setInterval(300);
+    bool pending = false;
+    int zoomAtPost = 0;
+    int keyCount = 0;
+    Clock::time_point posted;
+    QObject::connect(&keys, &QTimer::timeout, &probe, [&] {
+        if (pending)
+            return;
+        const int key = keyCount++ % 2 == 0 ? Qt::Key_Plus : Qt::Key_Minus;
+        zoomAtPost = view.zoomPercent();
+        posted = Clock::now();
+        pending = true;
+        QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    });
+    const auto swapped = QObject::connect(&view, &QOpenGLWidget::frameSwapped, &probe, [&] {
+        if (pending && view.zoomPercent() != zoomAtPost) {
+            responses.push_back(std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
+            pending = false;
+        }
+    });
+    if (zoomKeys)
+        keys.start();
     std::atomic<int64_t> sent{0};
     std::thread thread;
     if (flood)
@@ -237,7 +271,9 @@ Figures run(SvGLScore &view, double seconds, int rate, bool flood)
     while (elapsed.elapsed() < qint64(seconds * 1000.0))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     probe.stop();
+    keys.stop();
     QObject::disconnect(c);
+    QObject::disconnect(swapped);
     if (thread.joinable())
         thread.join();
     view.stopPlayback();
@@ -272,6 +308,9 @@ Figures run(SvGLScore &view, double seconds, int rate, bool flood)
     f.delayMax = delays.empty() ? 0.0 : *std::max_element(delays.begin(), delays.end());
     f.ticksPerSecond = double(ticks) / seconds;
     f.drainSeconds = flood ? drained : 0.0;
+    f.keys = int(responses.size());
+    f.keyP50 = quantile(responses, 0.5);
+    f.keyP90 = quantile(responses, 0.9);
     return f;
 }
 
@@ -282,6 +321,9 @@ void print(const char *name, const Figures &f)
                 name, static_cast<long long>(f.sent), static_cast<long long>(f.handled),
                 static_cast<long long>(f.sent - f.handled), f.delayP99, f.delayMax, f.ticksPerSecond,
                 f.timingReceived, f.timingMedian, f.timingP99, f.drainSeconds);
+    if (zoomKeys)
+        std::printf("%-22s zoom keys shown %d, response median %6.2f ms p90 %6.2f ms\n", name, f.keys,
+                    f.keyP50, f.keyP90);
 }
 
 } // namespace
@@ -303,6 +345,8 @@ int main(int argc, char **argv)
             big = QString::fromLocal8Bit(argv[++i]) == QLatin1String("big");
         else if (a == QLatin1String("--commands") && i + 1 < argc)
             newCommands = QString::fromLocal8Bit(argv[++i]) == QLatin1String("new");
+        else if (a == QLatin1String("--zoomkeys"))
+            zoomKeys = true;
         else if (a == QLatin1String("--runs") && i + 1 < argc)
             runs = QString::fromLocal8Bit(argv[++i]);
         else if (positional++ == 0)

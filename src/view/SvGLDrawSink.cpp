@@ -32,8 +32,11 @@ GLenum glMode(SvPrimitive primitive)
 
 } // namespace
 
-SvGLDrawSink::SvGLDrawSink(QOpenGLContext *context, SvTextLayer &texts) : m_texts(texts)
+SvGLDrawSink::SvGLDrawSink(QOpenGLContext *context, SvTextLayer &texts, SvVertexBatch &batch, Mode mode)
+    : m_texts(texts), m_batch(batch), m_immediate(mode == Mode::Immediate)
 {
+    m_batch.clear();
+    m_batch.setColor(m_color);
     if (!context || context->isOpenGLES())
         return;
     m_gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_1_1>(context);
@@ -44,6 +47,8 @@ SvGLDrawSink::SvGLDrawSink(QOpenGLContext *context, SvTextLayer &texts) : m_text
 
 void SvGLDrawSink::beginFrame(const SvFrameState &state)
 {
+    // Whatever came before the clear is drawn before it.
+    finish();
     m_texts.clear();
     m_stack.assign(1, QMatrix4x4());
     m_moved = false;
@@ -84,19 +89,58 @@ void SvGLDrawSink::beginFrame(const SvFrameState &state)
     }
 }
 
+void SvGLDrawSink::finish()
+{
+    if (!m_gl || m_batch.empty())
+        return;
+    draw(m_batch);
+    m_batch.clear();
+}
+
+void SvGLDrawSink::draw(const SvVertexBatch &batch)
+{
+    if (!m_gl)
+        return;
+    using Vertex = SvVertexBatch::Vertex;
+    auto drawArray = [this](GLenum mode, const std::vector<Vertex> &vertices) {
+        if (vertices.empty())
+            return;
+        m_gl->glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &vertices.front().x);
+        m_gl->glColorPointer(4, GL_FLOAT, sizeof(Vertex), &vertices.front().color.r);
+        m_gl->glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
+    };
+    m_gl->glEnableClientState(GL_VERTEX_ARRAY);
+    m_gl->glEnableClientState(GL_COLOR_ARRAY);
+    drawArray(GL_TRIANGLES, batch.triangles());
+    drawArray(GL_LINES, batch.lines());
+    drawArray(GL_POINTS, batch.points());
+    m_gl->glDisableClientState(GL_COLOR_ARRAY);
+    m_gl->glDisableClientState(GL_VERTEX_ARRAY);
+    // A colour array leaves the current colour undefined.
+    m_gl->glColor4f(m_color.r, m_color.g, m_color.b, m_color.a);
+}
+
 void SvGLDrawSink::setColor(const SvRgba &color)
 {
     m_color = color;
-    if (m_gl)
+    if (!m_gl)
+        return;
+    if (m_immediate)
         m_gl->glColor4f(color.r, color.g, color.b, color.a);
+    else
+        m_batch.setColor(color);
 }
 
 void SvGLDrawSink::begin(SvPrimitive primitive)
 {
     m_connected = primitive == SvPrimitive::LineStrip || primitive == SvPrimitive::LineLoop;
     m_hasLast = false;
-    if (m_gl)
+    if (!m_gl)
+        return;
+    if (m_immediate)
         m_gl->glBegin(glMode(primitive));
+    else
+        m_batch.begin(primitive);
 }
 
 void SvGLDrawSink::vertex(float x, float y, float z)
@@ -115,16 +159,39 @@ void SvGLDrawSink::vertex(float x, float y, float z)
         return;
     if (m_moved) {
         const QVector3D p = m_stack.back().map(QVector3D(x, y, z));
-        m_gl->glVertex3f(p.x(), p.y(), p.z());
-    } else {
-        m_gl->glVertex3f(x, y, z);
+        x = p.x();
+        y = p.y();
+        z = p.z();
     }
+    if (m_immediate)
+        m_gl->glVertex3f(x, y, z);
+    else
+        m_batch.vertex(x, y, z);
 }
 
 void SvGLDrawSink::end()
 {
-    if (m_gl)
+    if (!m_gl)
+        return;
+    if (m_immediate)
         m_gl->glEnd();
+    else
+        m_batch.end();
+}
+
+void SvGLDrawSink::primitive(SvPrimitive type, const SvVertex *vertices, size_t count)
+{
+    // Long curve strips: the same calls without a virtual one per vertex.
+    // Unmoved, the vertices are their own mapped positions, so the batch can
+    // drop the repeats itself.
+    begin(type);
+    if (m_gl && !m_immediate && !m_moved && m_connected) {
+        m_batch.joinedRun(vertices, count);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            SvGLDrawSink::vertex(vertices[i].x, vertices[i].y, vertices[i].z);
+    }
+    end();
 }
 
 void SvGLDrawSink::pushMatrix()

@@ -9,6 +9,7 @@
 #include "SvViewInteraction.h"
 
 #include "SvCurveVertices.h"
+#include "SvVertexBatch.h"
 
 #include <QElapsedTimer>
 #include <QMatrix4x4>
@@ -587,6 +588,7 @@ private:
     friend class tst_SvGLScoreDrawOracle;
     friend class tst_SvGLScoreGL;
     friend class tst_SvGLScoreRemovedObjects;
+    friend class tst_SvGLScorePixels;
     SvColor objectColor(const SvObject &object) const;
     // length / (zoomX * divisor), a length of 0 or less counting as 1.
     float sizeForZoom(double divisor) const;
@@ -623,6 +625,11 @@ private:
     // Grid lines closer than a pixel are merged; tests switch it off to
     // compare with the lines drawn one by one.
     bool m_mergeGrid = true;
+    // Frames drawn primitive by primitive instead of in batches: the
+    // reference the batched frames are checked against.
+    bool m_immediateDrawing = false;
+    // The GL sink's arrays, kept so that frames do not allocate them anew.
+    SvVertexBatch m_frameBatch;
     // What the last frame showed: the score's revision and a digest of the
     // view's own state (camera, mouse, modes, flags, colours).
     uint64_t viewStateDigest() const;

@@ -380,8 +380,10 @@ float SvGLScore::sizeForZoom(double divisor) const
 void SvGLScore::paintGL()
 {
     SvTextLayer texts;
-    SvGLDrawSink sink(context(), texts);
+    SvGLDrawSink sink(context(), texts, m_frameBatch,
+                      m_immediateDrawing ? SvGLDrawSink::Mode::Immediate : SvGLDrawSink::Mode::Batched);
     drawFrame(sink);
+    sink.finish();
     texts.paint(this);
 }
 
