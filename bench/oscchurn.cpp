@@ -4,10 +4,11 @@
 // loopback: CYCLES (20,000 by default) cycles of "create a 200-point curve,
 // delete it, play", then as many of "create a trigger, delete it, play".
 // Every delete stops playback, so play restarts it each cycle. Reports the
-// resident set size before and after each series (and after handing freed
-// heap back to the system, which tells retention from allocator slack) and
-// the cycles per second. --control shows the view's control center during
-// the churn, and reports what its tables hold after each series.
+// resident set size before and after each series, the heap in use (what the
+// program holds, without the free memory the allocator keeps: it tells
+// retention from allocator slack) and the cycles per second. --control
+// shows the view's control center during the churn and reports what its
+// tables still hold after each series.
 // Run under xvfb-run; it enters a private network namespace by itself.
 
 #include "SvBenchFloodView.h"
@@ -107,8 +108,6 @@ long heapInUseKB()
 struct Series {
     long before = 0;
     long after = 0;
-    long trimmedBefore = 0;
-    long trimmedAfter = 0;
     long heapBefore = 0;
     long heapAfter = 0;
     double seconds = 0.0;
@@ -142,8 +141,6 @@ Series churn(SvGLScore &view, Sender &sender, int cycles, bool curves)
     for (int c = 0; c < warmUpCycles + cycles; ++c) {
         if (c == warmUpCycles) {
             s.before = residentKB();
-            ::malloc_trim(0);
-            s.trimmedBefore = residentKB();
             s.heapBefore = heapInUseKB();
             timer.start();
         }
@@ -164,8 +161,6 @@ Series churn(SvGLScore &view, Sender &sender, int cycles, bool curves)
     }
     s.seconds = double(timer.elapsed()) / 1000.0;
     s.after = residentKB();
-    ::malloc_trim(0);
-    s.trimmedAfter = residentKB();
     s.heapAfter = heapInUseKB();
     s.cycles -= warmUpCycles;
     return s;
@@ -177,9 +172,6 @@ void print(const char *name, const Series &s)
                 name, s.cycles, s.complete ? "" : " (INCOMPLETE)", double(s.before) / 1024.0,
                 double(s.after) / 1024.0, double(s.after - s.before) / 1024.0,
                 s.seconds > 0 ? double(s.cycles) / s.seconds : 0.0);
-    std::printf("%-8s trimmed RSS %8.1f MB -> %8.1f MB  growth %+7.2f MB\n", "",
-                double(s.trimmedBefore) / 1024.0, double(s.trimmedAfter) / 1024.0,
-                double(s.trimmedAfter - s.trimmedBefore) / 1024.0);
     std::printf("%-8s heap in use %7.1f MB -> %8.1f MB  growth %+7.2f MB  (%+.1f bytes a cycle)\n",
                 "", double(s.heapBefore) / 1024.0, double(s.heapAfter) / 1024.0,
                 double(s.heapAfter - s.heapBefore) / 1024.0,
