@@ -1,13 +1,18 @@
-// oscchurn [CYCLES]
+// oscchurn [--control] [CYCLES]
 //
 // A shown, playing view takes OSC create/delete churn on its input over
 // loopback: CYCLES (20,000 by default) cycles of "create a 200-point curve,
 // delete it, play", then as many of "create a trigger, delete it, play".
 // Every delete stops playback, so play restarts it each cycle. Reports the
-// resident set size before and after each series and the cycles per second.
+// resident set size before and after each series, the heap in use (what the
+// program holds, without the free memory the allocator keeps: it tells
+// retention from allocator slack) and the cycles per second. --control
+// shows the view's control center during the churn and reports what its
+// tables still hold after each series.
 // Run under xvfb-run; it enters a private network namespace by itself.
 
 #include "SvBenchFloodView.h"
+#include "SvControlCenter.h"
 #include "SvQuietViewHost.h"
 #include "SvLoopbackNamespace.h"
 
@@ -22,6 +27,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTableWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +35,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -90,9 +97,19 @@ bool pumpUntil(const std::function<bool()> &done)
     return true;
 }
 
+// Bytes the allocator has handed out and not had back, over every arena:
+// what the program really holds, without the allocator's free slack.
+long heapInUseKB()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
+}
+
 struct Series {
     long before = 0;
     long after = 0;
+    long heapBefore = 0;
+    long heapAfter = 0;
     double seconds = 0.0;
     int cycles = 0;
     bool complete = true;
@@ -124,6 +141,7 @@ Series churn(SvGLScore &view, Sender &sender, int cycles, bool curves)
     for (int c = 0; c < warmUpCycles + cycles; ++c) {
         if (c == warmUpCycles) {
             s.before = residentKB();
+            s.heapBefore = heapInUseKB();
             timer.start();
         }
         const int32_t id = curves ? view.score()->nextCurveID() : view.score()->nextTriggerID();
@@ -143,6 +161,7 @@ Series churn(SvGLScore &view, Sender &sender, int cycles, bool curves)
     }
     s.seconds = double(timer.elapsed()) / 1000.0;
     s.after = residentKB();
+    s.heapAfter = heapInUseKB();
     s.cycles -= warmUpCycles;
     return s;
 }
@@ -153,6 +172,24 @@ void print(const char *name, const Series &s)
                 name, s.cycles, s.complete ? "" : " (INCOMPLETE)", double(s.before) / 1024.0,
                 double(s.after) / 1024.0, double(s.after - s.before) / 1024.0,
                 s.seconds > 0 ? double(s.cycles) / s.seconds : 0.0);
+    std::printf("%-8s heap in use %7.1f MB -> %8.1f MB  growth %+7.2f MB  (%+.1f bytes a cycle)\n",
+                "", double(s.heapBefore) / 1024.0, double(s.heapAfter) / 1024.0,
+                double(s.heapAfter - s.heapBefore) / 1024.0,
+                s.cycles > 0 ? double(s.heapAfter - s.heapBefore) * 1024.0 / s.cycles : 0.0);
+}
+
+// What the control center still holds: rows and the widgets under each
+// table's viewport (cell widgets end up there).
+void printControlCenter(const SvControlCenter &center)
+{
+    std::printf("control center:");
+    for (int kind = CurveObject; kind <= TriggerObject; ++kind) {
+        const QTableWidget *t = center.table(kind);
+        std::printf("  kind %d: %d rows, %d viewport children", kind, t->rowCount(),
+                    int(t->viewport()->children().size()));
+    }
+    std::printf(", %d objects under it\n",
+                int(center.findChildren<QObject *>().size()));
 }
 
 } // namespace
@@ -160,8 +197,15 @@ void print(const char *name, const Series &s)
 int main(int argc, char **argv)
 {
     svRunInLoopbackNamespace(argc, argv);
-    const int cycles = argc > 1 ? std::atoi(argv[1]) : 20000;
     QApplication app(argc, argv);
+    int cycles = 20000;
+    bool withControl = false;
+    for (int k = 1; k < argc; ++k) {
+        if (QByteArray(argv[k]) == "--control")
+            withControl = true;
+        else
+            cycles = std::atoi(argv[k]);
+    }
     SvQuietViewHost host;
     SvGLScore view(nullptr, &host, QStringLiteral("churn"), 100, 50, true);
     // One cursor, so play is accepted, on a long line.
@@ -174,10 +218,16 @@ int main(int argc, char **argv)
                     0.0f, 90.0f);
     score.updateNextIDs();
     showFloodedView(view);
+    if (withControl)
+        view.openControl();
     Sender sender(view.oscInPort());
 
     print("curves", churn(view, sender, cycles, true));
+    if (withControl)
+        printControlCenter(*view.controlCenter());
     print("triggers", churn(view, sender, cycles, false));
+    if (withControl)
+        printControlCenter(*view.controlCenter());
     view.resetPlayback();
     view.setOSCinListening(false);
     return 0;
