@@ -40,16 +40,44 @@ void SvKeptShapes::send(SvDrawSink &sink, const Shape &shape)
         sink.primitive(p.type, shape.vertices.data() + p.first, p.count);
 }
 
-void SvKeptShapes::sweep()
+SvKeptShapes::Entry &SvKeptShapes::take(const void *object)
 {
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (!it->second.used) {
-            it = m_entries.erase(it);
-        } else {
-            it->second.used = false;
-            ++it;
+    Entry *found = nullptr;
+    if (m_at < m_entries.size() && m_entries[m_at].object == object) {
+        found = &m_entries[m_at++];
+    } else {
+        if (!m_indexed) {
+            m_index.clear();
+            for (size_t i = 0; i < m_entries.size(); ++i) {
+                if (m_entries[i].object)
+                    m_index.emplace(m_entries[i].object, i);
+            }
+            m_indexed = true;
+        }
+        const auto it = m_index.find(object);
+        if (it != m_index.end() && m_entries[it->second].object == object) {
+            found = &m_entries[it->second];
+            m_at = it->second + 1;
         }
     }
+    Entry &e = m_next.emplace_back();
+    if (found) {
+        e = std::move(*found);
+        found->object = nullptr;
+    } else {
+        e.object = object;
+    }
+    return e;
+}
+
+void SvKeptShapes::sweep()
+{
+    // What was not taken goes with the old list.
+    m_entries.swap(m_next);
+    m_next.clear();
+    m_at = 0;
+    m_index.clear();
+    m_indexed = false;
 }
 
 void SvKeptShapes::Builder::start(Shape &shape)

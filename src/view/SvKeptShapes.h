@@ -38,6 +38,12 @@ private:
 // pushes, as the sinks map them, so a frame sends them without those
 // matrices. A shape is made again only when its key changes; shapes not
 // asked for during a frame are forgotten at its end (sweep).
+//
+// They are kept in the order the last frame asked for them: a frame asks in
+// the same order as the one before, so the next one kept is the one wanted
+// and no lookup strays over memory the GL driver has just thrown out of the
+// caches. Only a frame that asks otherwise (an object added, removed, gone
+// off screen) looks the others up by object.
 class SvKeptShapes
 {
 public:
@@ -64,12 +70,13 @@ public:
     };
 
     // The shape kept for object, made by draw(sink) when there is none or
-    // its key was another. draw sets the matrices it needs and draws in one
-    // colour; the colour is the caller's to set when the shape is sent.
+    // its key was another; valid until the next call. draw sets the
+    // matrices it needs and draws in one colour; the colour is the caller's
+    // to set when the shape is sent.
     template<typename Draw>
     const Shape &shape(const void *object, const Key &key, Draw &&draw)
     {
-        Entry &e = m_entries[object];
+        Entry &e = take(object);
         if (!e.built || !(e.key == key)) {
             m_builder.start(e.shape);
             draw(m_builder);
@@ -77,7 +84,6 @@ public:
             e.built = true;
             ++m_rebuilds;
         }
-        e.used = true;
         return e.shape;
     }
 
@@ -87,6 +93,7 @@ public:
     // Forgets the shapes not asked for since the last call.
     void sweep();
 
+    // Shapes kept after the last sweep.
     size_t size() const { return m_entries.size(); }
     int64_t rebuilds() const { return m_rebuilds; }
 
@@ -116,13 +123,23 @@ private:
     };
 
     struct Entry {
+        const void *object = nullptr;
         Key key;
-        bool used = false;
         bool built = false;
         Shape shape;
     };
+    // This frame's entry for object, moved over from the last frame's list.
+    Entry &take(const void *object);
 
-    std::unordered_map<const void *, Entry> m_entries;
+    // The last frame's shapes in the order it asked for them, the next one
+    // expected at m_at; those taken are left without an object.
+    std::vector<Entry> m_entries;
+    size_t m_at = 0;
+    // Positions in m_entries, filled at the first ask out of order.
+    std::unordered_map<const void *, size_t> m_index;
+    bool m_indexed = false;
+    // This frame's, in its order.
+    std::vector<Entry> m_next;
     Builder m_builder;
     int64_t m_rebuilds = 0;
 };

@@ -794,6 +794,27 @@ void tst_SvGLScoreDraw::keptShapesForgetRemovedObjects()
         v.draw();
         QCOMPARE(v->m_keptShapes.size(), size_t(2));
     }
+    // Asked for out of the last frame's order, the others are still found:
+    // one removed between them, then the first.
+    SvTraject *second = addCircle(v, {0, 6, 2, 0}, 0.5f);
+    SvTraject *third = addCircle(v, {0, 8, 2, 0}, 0.7f);
+    addCursor(v, third, false, 0.2f);
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_keptShapes.size(), size_t(5));
+    const int64_t built = v->m_keptShapes.rebuilds();
+    v.score().removeObject(second->id(), TrajectObject);
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_keptShapes.size(), size_t(4));
+    QCOMPARE(v->m_keptShapes.rebuilds(), built);
+    v.score().removeObject(circle->id(), TrajectObject);
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_keptShapes.size(), size_t(2));
+    QCOMPARE(v->m_keptShapes.rebuilds(), built);
+    QCOMPARE(keptAgainstFresh(v), QString());
+
     // Nothing drawn, nothing kept.
     v->m_showTrajects = false;
     v->m_showCursors = false;
