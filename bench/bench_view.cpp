@@ -207,7 +207,8 @@ std::unique_ptr<FrameView> benchScoreView(SvQuietViewHost &host, QTemporaryDir &
 }
 
 // One frame of the 10,000-object score with nothing drawn (arg 0) or with
-// the GL sink's matrix work (arg 1): the view's own cost per frame.
+// the GL sink's matrix work (arg 1): the view's own cost per frame. Arg 2:
+// the same as 1 with every cursor moved before each frame, as in playback.
 void viewFrame(benchmark::State &state)
 {
     SvQuietViewHost host{true};
@@ -216,12 +217,22 @@ void viewFrame(benchmark::State &state)
     NullSink null;
     MappingSink mapping;
     SvDrawSink &sink = state.range(0) ? static_cast<SvDrawSink &>(mapping) : null;
+    const bool moving = state.range(0) == 2;
     view->drawFrame(sink);
-    for (auto _ : state)
+    float step = 0.0f;
+    for (auto _ : state) {
+        if (moving) {
+            state.PauseTiming();
+            step = step > 0.5f ? 0.0f : step + 0.01f;
+            for (SvCursor *c : view->score()->cursorTable())
+                c->setPlaybackOffset(step);
+            state.ResumeTiming();
+        }
         view->drawFrame(sink);
+    }
     benchmark::DoNotOptimize(mapping.sum());
 }
-BENCHMARK(viewFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(viewFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 long residentKiB()
 {
