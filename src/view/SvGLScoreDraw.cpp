@@ -310,6 +310,10 @@ void SvGLScore::drawKept(SvDrawSink &sink, const SvObject *object, const SvKeptS
         return;
     }
     const SvKeptShapes::Shape &shape = m_keptShapes.shape(object, key, draw);
+    if (!shape.complete) {
+        draw(sink);
+        return;
+    }
     sink.setColor(colorToGL(color));
     SvKeptShapes::send(sink, shape);
 }

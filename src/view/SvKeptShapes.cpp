@@ -23,67 +23,84 @@ const std::vector<SvCircleTable::Angle> &SvCircleTable::angles(int segments, dou
 SvKeptShapes::Key &SvKeptShapes::Key::add(float v)
 {
     if (size < bits.size())
-        bits[size++] = std::bit_cast<uint32_t>(v);
+        bits[size] = std::bit_cast<uint32_t>(v);
+    ++size;
     return *this;
 }
 
 SvKeptShapes::Key &SvKeptShapes::Key::add(int32_t v)
 {
     if (size < bits.size())
-        bits[size++] = static_cast<uint32_t>(v);
+        bits[size] = static_cast<uint32_t>(v);
+    ++size;
     return *this;
 }
 
 void SvKeptShapes::send(SvDrawSink &sink, const Shape &shape)
 {
-    for (const Shape::Piece &p : shape.pieces)
-        sink.primitive(p.type, shape.vertices.data() + p.first, p.count);
+    for (uint32_t i = 0; i < shape.pieceCount; ++i)
+        sink.primitive(shape.pieces[i].type, shape.vertices.data() + shape.pieces[i].first, shape.pieces[i].count);
 }
 
 SvKeptShapes::Entry &SvKeptShapes::take(const void *object)
 {
-    Entry *found = nullptr;
-    if (m_at < m_entries.size() && m_entries[m_at].object == object) {
-        found = &m_entries[m_at++];
-    } else {
-        if (!m_indexed) {
-            m_index.clear();
-            for (size_t i = 0; i < m_entries.size(); ++i) {
-                if (m_entries[i].object)
-                    m_index.emplace(m_entries[i].object, i);
-            }
-            m_indexed = true;
-        }
-        const auto it = m_index.find(object);
-        if (it != m_index.end() && m_entries[it->second].object == object) {
-            found = &m_entries[it->second];
-            m_at = it->second + 1;
-        }
+    if (!m_reordered && m_at < m_entries.size() && m_entries[m_at].object == object) {
+        Entry &e = m_entries[m_at++];
+        e.frame = m_frame;
+        return e;
     }
-    Entry &e = m_next.emplace_back();
-    if (found) {
-        e = std::move(*found);
-        found->object = nullptr;
-    } else {
-        e.object = object;
+    if (!m_reordered) {
+        // The frame so far asked in order; from here on its order is written down.
+        m_reordered = true;
+        m_order.clear();
+        for (size_t i = 0; i < m_at; ++i)
+            m_order.push_back(i);
+        m_index.clear();
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            m_index.emplace(m_entries[i].object, i);
     }
+    size_t index = 0;
+    if (m_at < m_entries.size() && m_entries[m_at].object == object && m_entries[m_at].frame != m_frame) {
+        index = m_at++;
+    } else if (const auto it = m_index.find(object); it != m_index.end() && m_entries[it->second].frame != m_frame) {
+        index = it->second;
+        m_at = index + 1;
+    } else {
+        index = m_entries.size() + m_added.size();
+        m_added.emplace_back().object = object;
+    }
+    m_order.push_back(index);
+    Entry &e = at(index);
+    e.frame = m_frame;
     return e;
 }
 
 void SvKeptShapes::sweep()
 {
-    // What was not taken goes with the old list.
-    m_entries.swap(m_next);
-    m_next.clear();
+    if (!m_reordered) {
+        // Asked in order: only those left at the end were not asked for.
+        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(m_at), m_entries.end());
+    } else {
+        std::vector<Entry> kept;
+        kept.reserve(m_order.size());
+        for (size_t index : m_order)
+            kept.push_back(std::move(at(index)));
+        m_entries.swap(kept);
+        // Its room is given back: a frame that adds many is rare.
+        std::vector<Entry>().swap(m_added);
+        m_index.clear();
+        m_order.clear();
+        m_reordered = false;
+    }
     m_at = 0;
-    m_index.clear();
-    m_indexed = false;
+    ++m_frame;
 }
 
 void SvKeptShapes::Builder::start(Shape &shape)
 {
     m_shape = &shape;
-    shape.pieces.clear();
+    shape.pieceCount = 0;
+    shape.complete = true;
     shape.vertices.clear();
     m_stack.assign(1, QMatrix4x4());
     m_moved = false;
@@ -91,12 +108,16 @@ void SvKeptShapes::Builder::start(Shape &shape)
 
 void SvKeptShapes::Builder::begin(SvPrimitive primitive)
 {
-    m_shape->pieces.push_back({primitive, static_cast<uint32_t>(m_shape->vertices.size()), 0});
+    if (m_shape->pieceCount == m_shape->pieces.size()) {
+        m_shape->complete = false;
+        return;
+    }
+    m_shape->pieces[m_shape->pieceCount++] = {primitive, static_cast<uint32_t>(m_shape->vertices.size()), 0};
 }
 
 void SvKeptShapes::Builder::vertex(float x, float y, float z)
 {
-    if (m_shape->pieces.empty())
+    if (m_shape->pieceCount == 0 || !m_shape->complete)
         return;
     if (m_moved) {
         const QVector3D p = m_stack.back().map(QVector3D(x, y, z));
@@ -104,7 +125,7 @@ void SvKeptShapes::Builder::vertex(float x, float y, float z)
     } else {
         m_shape->vertices.push_back({x, y, z});
     }
-    ++m_shape->pieces.back().count;
+    ++m_shape->pieces[m_shape->pieceCount - 1].count;
 }
 
 void SvKeptShapes::Builder::pushMatrix()

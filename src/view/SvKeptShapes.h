@@ -43,29 +43,37 @@ private:
 // the same order as the one before, so the next one kept is the one wanted
 // and no lookup strays over memory the GL driver has just thrown out of the
 // caches. Only a frame that asks otherwise (an object added, removed, gone
-// off screen) looks the others up by object.
+// off screen) looks the others up by object, and puts them in its order.
 class SvKeptShapes
 {
 public:
     // What a shape is made from, compared bit for bit.
     struct Key {
-        std::array<uint32_t, 12> bits{};
-        size_t size = 0;
+        std::array<uint32_t, 10> bits{};
+        uint32_t size = 0;
 
         Key &add(float v);
         Key &add(int32_t v);
-        friend bool operator==(const Key &, const Key &) = default;
+        // A key given more than it holds equals none: its shape is made
+        // again every time.
+        friend bool operator==(const Key &a, const Key &b)
+        {
+            return a.size <= a.bits.size() && a.size == b.size && a.bits == b.bits;
+        }
     };
 
     // One colour's primitives, their vertices in the frame the drawing
-    // started in.
+    // started in. Up to two primitives are kept, a circle's or a glyph's;
+    // a drawing of more leaves the shape incomplete, to be drawn afresh.
     struct Shape {
         struct Piece {
             SvPrimitive type = SvPrimitive::Points;
             uint32_t first = 0;
             uint32_t count = 0;
         };
-        std::vector<Piece> pieces;
+        std::array<Piece, 2> pieces{};
+        uint32_t pieceCount = 0;
+        bool complete = true;
         std::vector<SvVertex> vertices;
     };
 
@@ -124,22 +132,27 @@ private:
 
     struct Entry {
         const void *object = nullptr;
+        // The frame that last asked for it.
+        uint64_t frame = 0;
         Key key;
         bool built = false;
         Shape shape;
     };
-    // This frame's entry for object, moved over from the last frame's list.
+    // This frame's entry for object.
     Entry &take(const void *object);
+    Entry &at(size_t index) { return index < m_entries.size() ? m_entries[index] : m_added[index - m_entries.size()]; }
 
-    // The last frame's shapes in the order it asked for them, the next one
-    // expected at m_at; those taken are left without an object.
+    // The shapes in the order the last frame asked for them, the next one
+    // expected at m_at. A frame that asks in that order moves nothing.
     std::vector<Entry> m_entries;
     size_t m_at = 0;
-    // Positions in m_entries, filled at the first ask out of order.
+    uint64_t m_frame = 1;
+    // Once a frame asks otherwise: the order it asked in (indices as at()
+    // takes them), the shapes it added, positions by object in m_entries.
+    bool m_reordered = false;
+    std::vector<size_t> m_order;
+    std::vector<Entry> m_added;
     std::unordered_map<const void *, size_t> m_index;
-    bool m_indexed = false;
-    // This frame's, in its order.
-    std::vector<Entry> m_next;
     Builder m_builder;
     int64_t m_rebuilds = 0;
 };
