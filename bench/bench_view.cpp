@@ -1,3 +1,5 @@
+#include "SvBenchScore.h"
+#include "SvDrawSink.h"
 #include "SvQuietViewHost.h"
 #include "SvCurve.h"
 #include "SvCursor.h"
@@ -16,14 +18,18 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <QVector3D>
 
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <vector>
 
 // The view's working costs: a hover pick over many objects, the context
-// menu of a large score, and the edit lock's hold per drag move of a spline
-// curve. Runs on the offscreen platform; the view is never shown.
+// menu of a large score, the edit lock's hold per drag move of a spline
+// curve, and the view's own work in a frame of the 10,000-object score.
+// Runs on the offscreen platform; the view is never shown.
 
 namespace {
 
@@ -107,6 +113,126 @@ void dragMoveLockHold(benchmark::State &state)
     }
 }
 BENCHMARK(dragMoveLockHold)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Takes a frame and sends nothing anywhere: what is left is the view's own work.
+class NullSink : public SvDrawSink
+{
+public:
+    void beginFrame(const SvFrameState &) override {}
+    void setColor(const SvRgba &) override {}
+    void begin(SvPrimitive) override {}
+    void vertex(float, float, float) override {}
+    void end() override {}
+    void pushMatrix() override {}
+    void popMatrix() override {}
+    void translate(float, float, float) override {}
+    void rotate(float, float, float, float) override {}
+    void text(int, int, const QString &, const QFont &) override {}
+};
+
+// Does what the GL sink does short of GL: the matrix stack, each vertex
+// mapped through it, repeats in connected lines dropped.
+class MappingSink : public NullSink
+{
+public:
+    void beginFrame(const SvFrameState &) override
+    {
+        m_stack.assign(1, QMatrix4x4());
+        m_moved = false;
+    }
+    void begin(SvPrimitive p) override
+    {
+        m_connected = p == SvPrimitive::LineStrip || p == SvPrimitive::LineLoop;
+        m_hasLast = false;
+    }
+    void vertex(float x, float y, float z) override
+    {
+        if (m_connected) {
+            if (m_hasLast && x == m_last.x() && y == m_last.y() && z == m_last.z())
+                return;
+            m_hasLast = true;
+            m_last = QVector3D(x, y, z);
+        }
+        const QVector3D p = m_moved ? m_stack.back().map(QVector3D(x, y, z)) : QVector3D(x, y, z);
+        m_sum += p.x() + p.y() + p.z();
+    }
+    void pushMatrix() override { m_stack.push_back(m_stack.back()); }
+    void popMatrix() override
+    {
+        if (m_stack.size() > 1)
+            m_stack.pop_back();
+        m_moved = !m_stack.back().isIdentity();
+    }
+    void translate(float x, float y, float z) override
+    {
+        m_stack.back().translate(x, y, z);
+        m_moved = !m_stack.back().isIdentity();
+    }
+    void rotate(float degrees, float x, float y, float z) override
+    {
+        m_stack.back().rotate(degrees, x, y, z);
+        m_moved = !m_stack.back().isIdentity();
+    }
+    float sum() const { return m_sum; }
+
+private:
+    std::vector<QMatrix4x4> m_stack{QMatrix4x4()};
+    bool m_moved = false;
+    bool m_connected = false;
+    bool m_hasLast = false;
+    QVector3D m_last;
+    float m_sum = 0.0f;
+};
+
+class FrameView : public SvGLScore
+{
+public:
+    using SvGLScore::SvGLScore;
+    using SvGLScore::resizeGL;
+};
+
+// The 10,000-object score opened from its file at render's reference size.
+std::unique_ptr<FrameView> benchScoreView(SvQuietViewHost &host, QTemporaryDir &dir)
+{
+    const QString file = dir.filePath(QStringLiteral("bench.xml"));
+    SvBenchScore::generateScore()->writeFile(file);
+    std::unique_ptr<FrameView> view;
+    {
+        SvBenchScore::QuietStdout quiet;
+        view = std::make_unique<FrameView>(nullptr, &host, file, 0, 0, false);
+    }
+    view->resize(795, 504);
+    view->resizeGL(795, 504);
+    return view;
+}
+
+// One frame of the 10,000-object score with nothing drawn (arg 0) or with
+// the GL sink's matrix work (arg 1): the view's own cost per frame. Arg 2:
+// the same as 1 with every cursor moved before each frame, as in playback.
+void viewFrame(benchmark::State &state)
+{
+    SvQuietViewHost host{true};
+    QTemporaryDir dir;
+    std::unique_ptr<FrameView> view = benchScoreView(host, dir);
+    NullSink null;
+    MappingSink mapping;
+    SvDrawSink &sink = state.range(0) ? static_cast<SvDrawSink &>(mapping) : null;
+    const bool moving = state.range(0) == 2;
+    view->drawFrame(sink);
+    float step = 0.0f;
+    for (auto _ : state) {
+        if (moving) {
+            state.PauseTiming();
+            step = step > 0.5f ? 0.0f : step + 0.01f;
+            for (SvCursor *c : view->score()->cursorTable())
+                c->setPlaybackOffset(step);
+            state.ResumeTiming();
+        }
+        view->drawFrame(sink);
+    }
+    benchmark::DoNotOptimize(mapping.sum());
+}
+BENCHMARK(viewFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 long residentKiB()
 {

@@ -10,6 +10,7 @@
 
 #include "SvCurveVertices.h"
 #include "SvVertexBatch.h"
+#include "SvKeptShapes.h"
 
 #include <QElapsedTimer>
 #include <QMatrix4x4>
@@ -612,9 +613,15 @@ private:
     void drawTriggerGlyph(SvDrawSink &sink, float x, float y, float z, SvColor color);
     void drawCursorGlyph(SvDrawSink &sink, float x, float y, float z, float width, SvColor color,
                          bool mirrored);
-    void drawCircle(SvDrawSink &sink, float radius, float x, float y, float z, int mode,
-                    SvColor color);
+    // The outline is kept with owner, the object drawn.
+    void drawCircle(SvDrawSink &sink, const SvObject *owner, float radius, float x, float y, float z,
+                    int mode, SvColor color);
     void drawZoneSegment(SvDrawSink &sink, SvPoint a, SvPoint b, float thickness);
+    // What draw(sink) draws in colour, through the shape kept for object
+    // under key unless shapes are not kept.
+    template<typename Draw>
+    void drawKept(SvDrawSink &sink, const SvObject *object, const SvKeptShapes::Key &key, SvColor color,
+                  Draw &&draw);
     // The last mouse position in widget pixels, taken at the start of every
     // frame; the texts beside the mouse are placed from it.
     int32_t m_textAnchorX = 0;
@@ -622,6 +629,11 @@ private:
     // Projection times camera of the frame being drawn.
     QMatrix4x4 m_frameMatrix;
     SvCurveVertices m_curveVertices;
+    // Circle outlines and cursor glyphs kept between frames; tests switch
+    // it off to compare with the shapes drawn afresh.
+    SvKeptShapes m_keptShapes;
+    SvCircleTable m_circleTable;
+    bool m_keepShapes = true;
     // Grid lines closer than a pixel are merged; tests switch it off to
     // compare with the lines drawn one by one.
     bool m_mergeGrid = true;

@@ -301,6 +301,23 @@ SvRgba colorToGL(const SvColor &color)
 
 } // namespace
 
+template<typename Draw>
+void SvGLScore::drawKept(SvDrawSink &sink, const SvObject *object, const SvKeptShapes::Key &key, SvColor color,
+                         Draw &&draw)
+{
+    if (!m_keepShapes) {
+        draw(sink);
+        return;
+    }
+    const SvKeptShapes::Shape &shape = m_keptShapes.shape(object, key, draw);
+    if (!shape.complete) {
+        draw(sink);
+        return;
+    }
+    sink.setColor(colorToGL(color));
+    SvKeptShapes::send(sink, shape);
+}
+
 uint64_t SvGLScore::viewStateDigest() const
 {
     SvDigest digest;
@@ -492,6 +509,8 @@ void SvGLScore::drawFrame(SvDrawSink &sink)
 
     sink.setColor(white);
     drawTexts(sink, pointPreview);
+    if (m_keepShapes)
+        m_keptShapes.sweep();
 }
 
 bool SvGLScore::offScreen(float x0, float y0, float x1, float y1, float z) const
@@ -852,25 +871,48 @@ void SvGLScore::drawCursorGlyph(SvDrawSink &sink, float x, float y, float z, flo
     sink.popMatrix();
 }
 
-void SvGLScore::drawCircle(SvDrawSink &sink, float radius, float x, float y, float z, int mode,
-                           SvColor color)
+void SvGLScore::drawCircle(SvDrawSink &sink, const SvObject *owner, float radius, float x, float y, float z,
+                           int mode, SvColor color)
 {
     const int segments = m_camera.circleSegments();
     const double step = static_cast<double>(m_camera.degreesPerSegment()) * pi / 180.0;
     sink.setColor(colorToGL(color));
-    sink.pushMatrix();
-    sink.translate(x, y, z);
-    sink.begin(mode == 1 ? SvPrimitive::LineLoop : SvPrimitive::Triangles);
-    for (int i = 0; i < segments; ++i) {
-        const double a0 = i * step;
-        const double a1 = (i + 1) * step;
-        if (mode != 1)
-            sink.vertex(0.0f, 0.0f, 0.0f);
-        sink.vertex(static_cast<float>(radius * std::cos(a0)), static_cast<float>(radius * std::sin(a0)), 0.0f);
-        sink.vertex(static_cast<float>(radius * std::cos(a1)), static_cast<float>(radius * std::sin(a1)), 0.0f);
+    if (!m_keepShapes) {
+        sink.pushMatrix();
+        sink.translate(x, y, z);
+        sink.begin(mode == 1 ? SvPrimitive::LineLoop : SvPrimitive::Triangles);
+        for (int i = 0; i < segments; ++i) {
+            const double a0 = i * step;
+            const double a1 = (i + 1) * step;
+            if (mode != 1)
+                sink.vertex(0.0f, 0.0f, 0.0f);
+            sink.vertex(static_cast<float>(radius * std::cos(a0)), static_cast<float>(radius * std::sin(a0)),
+                        0.0f);
+            sink.vertex(static_cast<float>(radius * std::cos(a1)), static_cast<float>(radius * std::sin(a1)),
+                        0.0f);
+        }
+        sink.end();
+        sink.popMatrix();
+        return;
     }
-    sink.end();
-    sink.popMatrix();
+    SvKeptShapes::Key key;
+    key.add(int32_t{1}).add(radius).add(x).add(y).add(z).add(int32_t{mode}).add(int32_t{segments});
+    key.add(m_camera.degreesPerSegment());
+    const SvKeptShapes::Shape &outline = m_keptShapes.shape(owner, key, [&](SvDrawSink &b) {
+        const std::vector<SvCircleTable::Angle> &t = m_circleTable.angles(segments, step);
+        b.pushMatrix();
+        b.translate(x, y, z);
+        b.begin(mode == 1 ? SvPrimitive::LineLoop : SvPrimitive::Triangles);
+        for (int i = 0; i < segments; ++i) {
+            if (mode != 1)
+                b.vertex(0.0f, 0.0f, 0.0f);
+            b.vertex(static_cast<float>(radius * t[i].cos), static_cast<float>(radius * t[i].sin), 0.0f);
+            b.vertex(static_cast<float>(radius * t[i + 1].cos), static_cast<float>(radius * t[i + 1].sin), 0.0f);
+        }
+        b.end();
+        b.popMatrix();
+    });
+    SvKeptShapes::send(sink, outline);
 }
 
 void SvGLScore::drawZoneSegment(SvDrawSink &sink, SvPoint a, SvPoint b, float thickness)
@@ -937,7 +979,7 @@ void SvGLScore::drawTrajects(SvDrawSink &sink)
                 drawCurveRect(sink, t->boundingBox().topLeft, t->boundingBox().bottomRight);
             if (m_showTrajects) {
                 const SvCircle c = t->circle();
-                drawCircle(sink, c.radius, c.center.x, c.center.y, c.center.z, 1, color);
+                drawCircle(sink, t, c.radius, c.center.x, c.center.y, c.center.z, 1, color);
                 if (m_crossesDraw)
                     drawCenterCross(sink, c.center, g);
             }
@@ -987,6 +1029,8 @@ void SvGLScore::drawCursors(SvDrawSink &sink, int trajectID, int shape)
     if (!t)
         return;
     const float g = m_camera.glyphSize();
+    // The size drawCursorGlyph draws at.
+    const float glyph = sizeForZoom(300.0);
     const QList<int32_t> ids = t->cursorIDs();
     for (int32_t id : ids) {
         SvCursor *c = m_score->cursor(id);
@@ -1004,6 +1048,22 @@ void SvGLScore::drawCursors(SvDrawSink &sink, int trajectID, int shape)
             const double u = 2.0 * pi * r;
             // On a circle of no length the cursor stands at angle 0.
             const double a = u > 0.0 ? static_cast<double>(o) * 360.0 / u : 0.0;
+            if (!boxed) {
+                const float af = static_cast<float>(a);
+                SvKeptShapes::Key key;
+                key.add(int32_t{2}).add(circle.center.x).add(circle.center.y).add(circle.center.z).add(af);
+                key.add(circle.radius).add(w).add(glyph).add(int32_t{c->isForward()});
+                drawKept(sink, c, key, color, [&](SvDrawSink &s) {
+                    s.pushMatrix();
+                    s.translate(circle.center.x, circle.center.y, circle.center.z);
+                    s.rotate(af, 0.0f, 0.0f, 1.0f);
+                    s.translate(circle.radius, 0.0f, 0.0f);
+                    s.rotate(-90.0f, 0.0f, 0.0f, 1.0f);
+                    drawCursorGlyph(s, 0.0f, 0.0f, 0.0f, w, color, c->isForward());
+                    s.popMatrix();
+                });
+                continue;
+            }
             sink.pushMatrix();
             sink.translate(circle.center.x, circle.center.y, circle.center.z);
             sink.rotate(static_cast<float>(a), 0.0f, 0.0f, 1.0f);
@@ -1053,11 +1113,16 @@ void SvGLScore::drawCursors(SvDrawSink &sink, int trajectID, int shape)
                               SvPoint{0, o + 2.5f * g, -1.7f * g, 0.0f});
                 sink.popMatrix();
             }
-            sink.pushMatrix();
-            sink.translate(s.x, s.y, s.z);
-            sink.rotate(af, 0.0f, 0.0f, 1.0f);
-            drawCursorGlyph(sink, o, 0.0f, 0.0f, w, color, !c->isForward());
-            sink.popMatrix();
+            SvKeptShapes::Key key;
+            key.add(int32_t{3}).add(s.x).add(s.y).add(s.z).add(af).add(o).add(w).add(glyph);
+            key.add(int32_t{!c->isForward()});
+            drawKept(sink, c, key, color, [&](SvDrawSink &to) {
+                to.pushMatrix();
+                to.translate(s.x, s.y, s.z);
+                to.rotate(af, 0.0f, 0.0f, 1.0f);
+                drawCursorGlyph(to, o, 0.0f, 0.0f, w, color, !c->isForward());
+                to.popMatrix();
+            });
         }
     }
 }
@@ -1124,7 +1189,7 @@ void SvGLScore::drawCurves(SvDrawSink &sink)
             }
         }
         if (m_circlesDraw)
-            drawCircle(sink, h, center.x, center.y, center.z, 1, c2);
+            drawCircle(sink, curve, h, center.x, center.y, center.z, 1, c2);
         if (m_crossesDraw)
             drawCenterCross(sink, center, g);
 

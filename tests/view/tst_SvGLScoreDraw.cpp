@@ -12,9 +12,11 @@
 #include <QtTest>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -146,6 +148,48 @@ private:
                 xs.insert(a.x());
         }
     }
+    // The first difference between two frames (primitives in order, their
+    // types, colours and vertices, and the texts), empty when they are the same.
+    static QString difference(const SvRecordingSink &a, const SvRecordingSink &b)
+    {
+        if (a.primitives().size() != b.primitives().size())
+            return QStringLiteral("%1 primitives against %2").arg(a.primitives().size()).arg(b.primitives().size());
+        for (size_t i = 0; i < a.primitives().size(); ++i) {
+            const auto &p = a.primitives()[i];
+            const auto &q = b.primitives()[i];
+            if (p.type != q.type || !(p.color == q.color) || p.vertices.size() != q.vertices.size())
+                return QStringLiteral("primitive %1: type, colour or size").arg(i);
+            for (size_t k = 0; k < p.vertices.size(); ++k) {
+                const QVector3D &x = p.vertices[k];
+                const QVector3D &y = q.vertices[k];
+                if (x.x() != y.x() || x.y() != y.y() || x.z() != y.z())
+                    return QStringLiteral("primitive %1 vertex %2: (%3, %4, %5) against (%6, %7, %8)")
+                        .arg(i).arg(k).arg(x.x(), 0, 'g', 9).arg(x.y(), 0, 'g', 9).arg(x.z(), 0, 'g', 9)
+                        .arg(y.x(), 0, 'g', 9).arg(y.y(), 0, 'g', 9).arg(y.z(), 0, 'g', 9);
+            }
+        }
+        if (a.texts().size() != b.texts().size())
+            return QStringLiteral("texts");
+        for (size_t i = 0; i < a.texts().size(); ++i) {
+            if (a.texts()[i].text != b.texts()[i].text || a.texts()[i].position != b.texts()[i].position)
+                return QStringLiteral("text %1").arg(i);
+        }
+        return {};
+    }
+    // A frame drawn with the kept shapes against one drawn afresh.
+    static QString keptAgainstFresh(View &v)
+    {
+        SvRecordingSink kept;
+        SvRecordingSink fresh;
+        v->m_keepShapes = true;
+        v->drawFrame(kept);
+        v->m_keepShapes = false;
+        v->drawFrame(fresh);
+        v->m_keepShapes = true;
+        if (kept.misuses() != 0 || kept.matrixDepth() != 0)
+            return QStringLiteral("misuse");
+        return difference(kept, fresh);
+    }
     static const SvRecordingSink::Text *findText(const SvRecordingSink &sink, const QString &text)
     {
         for (const auto &t : sink.texts()) {
@@ -175,6 +219,9 @@ private slots:
     void curvePrimitives();
     void curveStripsKept();
     void curveEditsBetweenFramesBuildOnce();
+    void circleTableMatchesDirectAngles();
+    void keptShapesDrawTheSameFrames();
+    void keptShapesForgetRemovedObjects();
     void valueZeroLine_data();
     void valueZeroLine();
     void singlePointCurve();
@@ -607,6 +654,174 @@ void tst_SvGLScoreDraw::curvePrimitives()
 
     s->m_showCurves = false;
     QVERIFY(s.draw().find(SvPrimitive::LineStrip, own).empty());
+}
+
+// For every segment count the camera gives, the table's cos and sin are the
+// doubles the direct expression gives, and so are the floats of a circle's points.
+void tst_SvGLScoreDraw::circleTableMatchesDirectAngles()
+{
+    SvCircleTable table;
+    std::set<int> counts;
+    for (int n = SvCamera::minCircleSegments - 1; n <= SvCamera::maxCircleSegments + 1; ++n) {
+        SvCamera camera(10, 5);
+        QCOMPARE(camera.circleSegments(), SvCamera::minCircleSegments);
+        // Zooming in by 60 / n gives n segments, within the camera's bounds.
+        QVERIFY(camera.zoomBy(static_cast<float>(SvCamera::minCircleSegments) / (static_cast<float>(n) + 0.5f)));
+        const int segments = camera.circleSegments();
+        counts.insert(segments);
+        const double step = static_cast<double>(camera.degreesPerSegment()) * M_PI / 180.0;
+        const std::vector<SvCircleTable::Angle> &angles = table.angles(segments, step);
+        QCOMPARE(angles.size(), size_t(segments + 1));
+        for (int i = 0; i <= segments; ++i) {
+            const double a = i * step;
+            QCOMPARE(std::bit_cast<uint64_t>(angles[i].cos), std::bit_cast<uint64_t>(std::cos(a)));
+            QCOMPARE(std::bit_cast<uint64_t>(angles[i].sin), std::bit_cast<uint64_t>(std::sin(a)));
+            for (float r : {1e-3f, 0.37f, 3.0f, 123.456f}) {
+                QCOMPARE(std::bit_cast<uint32_t>(static_cast<float>(r * angles[i].cos)),
+                         std::bit_cast<uint32_t>(static_cast<float>(r * std::cos(a))));
+                QCOMPARE(std::bit_cast<uint32_t>(static_cast<float>(r * angles[i].sin)),
+                         std::bit_cast<uint32_t>(static_cast<float>(r * std::sin(a))));
+            }
+        }
+    }
+    QCOMPARE(int(counts.size()), SvCamera::maxCircleSegments - SvCamera::minCircleSegments + 1);
+    // Another count after a larger one: the table follows.
+    QCOMPARE(table.angles(60, 6.0 * M_PI / 180.0).size(), size_t(61));
+}
+
+// Circle outlines and cursor glyphs kept between frames draw what the
+// drawing afresh draws, vertex for vertex, and are made again exactly when
+// what they are made of changes.
+void tst_SvGLScoreDraw::keptShapesDrawTheSameFrames()
+{
+    View v;
+    v->m_crossesDraw = true;
+    v->m_circlesDraw = true;
+    v->m_showCursorsArea = true;
+    SvTraject *circle = addCircle(v, {0, 2.5f, 2.5f, 0}, 1.2f);
+    SvTraject *small = addCircle(v, {0, 7.3f, 1.1f, 0.5f}, 0.37f);
+    SvTraject *line = addLine(v, {0, 1, 4, 0}, {0, 8, 3, 0});
+    SvCursor *onCircle = addCursor(v, circle, true, 1.3f);
+    addCursor(v, small, false, 0.4f);
+    SvCursor *onLine = addCursor(v, line, true, 2.0f);
+    SvCursor *backward = addCursor(v, line, false, 3.0f);
+    QVector<SvPoint> points;
+    for (int k = 0; k < 8; ++k)
+        points.append({k, 0.4f * k, float((k * 3) % 5), 0.0f});
+    addCurve(v, {0, 4, 1, 0}, points, 0, 5, LinesDraw, 30.0f);
+    const SvKeptShapes &kept = v->m_keptShapes;
+    const int segments = v->m_camera.circleSegments();
+
+    // Three outlines (two circles, the curve's circle), four glyphs.
+    QCOMPARE(keptAgainstFresh(v), QString());
+    QCOMPARE(kept.rebuilds(), int64_t(7));
+    QCOMPARE(kept.size(), size_t(7));
+    QCOMPARE(keptAgainstFresh(v), QString());
+    QCOMPARE(kept.rebuilds(), int64_t(7));
+
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        int64_t rebuilt;
+    };
+    const Step steps[] = {
+        {"cursor width", [&] { onCircle->setWidth(0.9f); }, 1},
+        {"radius: the outline and its cursor", [&] { circle->setCircle({1.5f, circle->circle().center}); }, 2},
+        {"circle moved", [&] { circle->setCircle({1.5f, {0, 3.0f, 2.0f, 0}}); }, 2},
+        {"line moved: both cursors", [&] { line->setLine({0, 1.5f, 4, 0}, {0, 8.5f, 3, 0}); }, 2},
+        {"cursor offset", [&] { onLine->setOffset(2.5f); }, 1},
+        {"direction", [&] { backward->setForward(true); }, 1},
+        {"hover: another colour only", [&] { onLine->setHighlighted(true); }, 0},
+        {"inactive: another colour only", [&] { onCircle->setActive(false); }, 0},
+        {"selected trajectory: a box more", [&] { circle->setSelected(true); }, 0},
+        {"the view's selected cursor on a line keeps its glyph under its box",
+         [&] {
+             onLine->setSelected(true);
+             v->m_ix.selected = onLine;
+         },
+         0},
+        {"the view's selected cursor on a circle is drawn afresh",
+         [&] {
+             onLine->setSelected(false);
+             onCircle->setSelected(true);
+             v->m_ix.selected = onCircle;
+         },
+         0},
+        {"and kept again once deselected",
+         [&] {
+             onCircle->setSelected(false);
+             v->m_ix.selected = nullptr;
+         },
+         1},
+        {"zoom: other segments and glyph size", [&] { v->zoomBy(0.8f); }, 7},
+        {"same zoom band, other segments", [&] { v->zoomBy(0.9f); }, 7},
+        {"turned 3D view: shapes stay", [&] {
+             v->m_camera.set3D(true);
+             v->setupProjection();
+             v->m_camera.setRotation(25.0f, -35.0f);
+         }, 0},
+    };
+    for (const Step &step : steps) {
+        const int64_t before = kept.rebuilds();
+        step.change();
+        QVERIFY2(keptAgainstFresh(v).isEmpty(), step.what);
+        QVERIFY2(kept.rebuilds() - before == step.rebuilt,
+                 qPrintable(QStringLiteral("%1: %2 rebuilt").arg(step.what).arg(kept.rebuilds() - before)));
+    }
+    QVERIFY(v->m_camera.circleSegments() != segments);
+    QCOMPARE(kept.size(), size_t(7));
+}
+
+// Shapes of removed objects are forgotten at the next frame: objects created
+// and deleted by OSC, again and again, leave nothing behind.
+void tst_SvGLScoreDraw::keptShapesForgetRemovedObjects()
+{
+    View v;
+    SvTraject *circle = addCircle(v, {0, 2, 2, 0}, 1.0f);
+    addCursor(v, circle, true, 0.5f);
+    v.draw();
+    QCOMPARE(v->m_keptShapes.size(), size_t(2));
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        const int32_t id = v.score().nextTrajectID();
+        v->oscNewCircle(5.0f + 0.01f * cycle, 2.0f, 0.0f, 1.0f, cycle, 0, 10, 20, 30);
+        SvTraject *added = v.score().traject(id);
+        QVERIFY(added);
+        addCursor(v, added, cycle % 2 == 0, 0.3f);
+        v.sink.reset();
+        v.draw();
+        QCOMPARE(v->m_keptShapes.size(), size_t(4));
+        v->oscDelete(TrajectObject, id);
+        v.sink.reset();
+        v.draw();
+        QCOMPARE(v->m_keptShapes.size(), size_t(2));
+    }
+    // Asked for out of the last frame's order, the others are still found:
+    // one removed between them, then the first.
+    SvTraject *second = addCircle(v, {0, 6, 2, 0}, 0.5f);
+    SvTraject *third = addCircle(v, {0, 8, 2, 0}, 0.7f);
+    addCursor(v, third, false, 0.2f);
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_keptShapes.size(), size_t(5));
+    const int64_t built = v->m_keptShapes.rebuilds();
+    v.score().removeObject(second->id(), TrajectObject);
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_keptShapes.size(), size_t(4));
+    QCOMPARE(v->m_keptShapes.rebuilds(), built);
+    v.score().removeObject(circle->id(), TrajectObject);
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_keptShapes.size(), size_t(2));
+    QCOMPARE(v->m_keptShapes.rebuilds(), built);
+    QCOMPARE(keptAgainstFresh(v), QString());
+
+    // Nothing drawn, nothing kept.
+    v->m_showTrajects = false;
+    v->m_showCursors = false;
+    v.sink.reset();
+    v.draw();
+    QCOMPARE(v->m_keptShapes.size(), size_t(0));
 }
 
 void tst_SvGLScoreDraw::valueZeroLine_data()
