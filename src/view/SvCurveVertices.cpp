@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
-// Keeps the ends and, from each kept vertex (the anchor), the farthest
+// Keeps the ends of v[first..last] and, from each kept vertex (the anchor), the farthest
 // vertex whose segment from the anchor passes within tolerance of every
 // vertex between them; time linear in the vertices whatever the shape.
 //
@@ -24,18 +25,16 @@ namespace {
 // the anchor or beyond an end) until the wedge closes or lookahead vertices
 // pass without a fitting end; so no vertex is looked at more than
 // lookahead + 2 times.
-void simplify(std::vector<SvVertex> &v, double tolerance)
+void walk(const std::vector<SvVertex> &v, size_t first, size_t last, double tolerance, std::vector<char> &keep)
 {
-    const size_t n = v.size();
-    if (n < 3 || !(tolerance > 0.0))
-        return;
+    const size_t n = last + 1;
     constexpr size_t lookahead = 32;
     // A hair under the tolerance, so that rounding never takes a vertex
     // past it.
     const double tol = tolerance * (1.0 - 1e-6);
     const double tol2 = tol * tol;
-    size_t kept = 1;
-    size_t a = 0;
+    keep[first] = 1;
+    size_t a = first;
     while (a + 1 < n) {
         const double ax = v[a].x;
         const double ay = v[a].y;
@@ -92,8 +91,102 @@ void simplify(std::vector<SvVertex> &v, double tolerance)
                     break;
             }
         }
-        v[kept++] = v[end];
+        keep[end] = 1;
         a = end;
+    }
+}
+
+
+double toSegment(const SvVertex &p, const SvVertex &a, const SvVertex &b)
+{
+    const double dx = static_cast<double>(b.x) - a.x;
+    const double dy = static_cast<double>(b.y) - a.y;
+    const double px = static_cast<double>(p.x) - a.x;
+    const double py = static_cast<double>(p.y) - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? (px * dx + py * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - t * dx, py - t * dy);
+}
+
+// The first vertex strictly inside (a, b) farthest from the segment a-b, as
+// toSegment measures it, and its distance. The squares of the distances
+// find the few candidates cheaply; toSegment decides among them, so the
+// choice is the one a scan with toSegment alone makes.
+size_t farthest(const std::vector<SvVertex> &v, size_t a, size_t b, double &distance)
+{
+    const double ax = v[a].x;
+    const double ay = v[a].y;
+    const double dx = static_cast<double>(v[b].x) - ax;
+    const double dy = static_cast<double>(v[b].y) - ay;
+    const double len2 = dx * dx + dy * dy;
+    const double inv = len2 > 0.0 ? 1.0 / len2 : 0.0;
+    auto square = [&](size_t i) {
+        const double px = static_cast<double>(v[i].x) - ax;
+        const double py = static_cast<double>(v[i].y) - ay;
+        const double t = std::clamp((px * dx + py * dy) * inv, 0.0, 1.0);
+        const double ex = px - t * dx;
+        const double ey = py - t * dy;
+        return ex * ex + ey * ey;
+    };
+    double most = 0.0;
+    for (size_t i = a + 1; i < b; ++i)
+        most = std::max(most, square(i));
+    // Far wider than the rounding that tells the squares from toSegment.
+    const double floor = most * (1.0 - 1e-9);
+    double worst = -1.0;
+    size_t at = a + 1;
+    for (size_t i = a + 1; i < b; ++i) {
+        if (square(i) < floor)
+            continue;
+        const double d = toSegment(v[i], v[a], v[b]);
+        if (d > worst) {
+            worst = d;
+            at = i;
+        }
+    }
+    distance = worst;
+    return at;
+}
+
+// Douglas-Peucker where it is cheap, which is almost everywhere: it keeps
+// the ends and every vertex needed for the rest to lie within tolerance of
+// the kept polyline. On a zig-zag it splits a vertex or two off a range at
+// a time, in time quadratic in the vertices; once its scans have looked at
+// a budget linear in the vertices, the ranges still open are walked in
+// linear time instead, with the same guarantee.
+void simplify(std::vector<SvVertex> &v, double tolerance)
+{
+    const size_t n = v.size();
+    if (n < 3 || !(tolerance > 0.0))
+        return;
+    std::vector<char> keep(n, 0);
+    keep.front() = keep.back() = 1;
+    size_t budget = 4 * n + (size_t(1) << 18);
+    std::vector<std::pair<size_t, size_t>> stack{{0, n - 1}};
+    while (!stack.empty()) {
+        const auto [a, b] = stack.back();
+        stack.pop_back();
+        const size_t inside = b - a - 1;
+        if (inside == 0)
+            continue;
+        if (inside > budget) {
+            walk(v, a, b, tolerance, keep);
+            continue;
+        }
+        budget -= inside;
+        double worst = 0.0;
+        const size_t at = farthest(v, a, b, worst);
+        if (worst > tolerance) {
+            keep[at] = 1;
+            stack.emplace_back(a, at);
+            stack.emplace_back(at, b);
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (keep[i])
+            v[kept++] = v[i];
     }
     v.resize(kept);
 }

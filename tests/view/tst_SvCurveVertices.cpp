@@ -64,6 +64,42 @@ double toPolyline(const SvVertex &p, const std::vector<SvVertex> &line)
     return best;
 }
 
+// Douglas-Peucker as the strips were always simplified: what a curve of
+// ordinary size must still keep, vertex for vertex, so that it draws the
+// same pixels.
+std::vector<SvVertex> classic(std::vector<SvVertex> v, double tolerance)
+{
+    if (v.size() < 3)
+        return v;
+    std::vector<char> keep(v.size(), 0);
+    keep.front() = keep.back() = 1;
+    std::vector<std::pair<size_t, size_t>> stack{{0, v.size() - 1}};
+    while (!stack.empty()) {
+        const auto [a, b] = stack.back();
+        stack.pop_back();
+        double worst = -1.0;
+        size_t at = a;
+        for (size_t i = a + 1; i < b; ++i) {
+            const double d = toSegment(v[i], v[a], v[b]);
+            if (d > worst) {
+                worst = d;
+                at = i;
+            }
+        }
+        if (worst > tolerance) {
+            keep[at] = 1;
+            stack.emplace_back(a, at);
+            stack.emplace_back(at, b);
+        }
+    }
+    std::vector<SvVertex> kept;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (keep[i])
+            kept.push_back(v[i]);
+    }
+    return kept;
+}
+
 SvPoint at(double x, double y)
 {
     return SvPoint{0, float(x), float(y), 0.0f};
@@ -79,6 +115,8 @@ private slots:
     void withinTolerance_data();
     void withinTolerance();
     void sawtoothInLinearTime();
+    void smallCurvesKeepWhatTheyAlwaysKept_data();
+    void smallCurvesKeepWhatTheyAlwaysKept();
 };
 
 Q_DECLARE_METATYPE(Shape)
@@ -104,7 +142,7 @@ void tst_SvCurveVertices::withinTolerance_data()
     const Shape straight = [](int i) { return at(i * 0.003, 0.25 + i * 0.002); };
 
     // 3 units wide: about two vertices for each tolerance-wide slab.
-    QTest::newRow("sawtooth, dense") << sawtooth << 3000 << int(LinesDraw) << 0.05f << 100;
+    QTest::newRow("sawtooth, dense") << sawtooth << 3000 << int(LinesDraw) << 0.05f << 3000;
     QTest::newRow("sawtooth, dense, fine") << sawtooth << 3000 << int(LinesDraw) << 0.0004f << 3000;
     QTest::newRow("sawtooth, sparse") << sparseSawtooth << 2000 << int(LinesDraw) << 0.05f << 2000;
     QTest::newRow("sine") << sine << 3000 << int(LinesDraw) << 0.002f << 3000;
@@ -166,6 +204,40 @@ void tst_SvCurveVertices::sawtoothInLinearTime()
     QVERIFY2(ms < 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
     // Far fewer vertices than points: about four per pixel column.
     QVERIFY2(strip.vertices.size() < 20000, qPrintable(QString::number(strip.vertices.size())));
+}
+
+void tst_SvCurveVertices::smallCurvesKeepWhatTheyAlwaysKept_data()
+{
+    QTest::addColumn<Shape>("shape");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("drawType");
+    QTest::addColumn<float>("tolerance");
+
+    const Shape sawtooth = [](int i) { return at(i * 0.001, (7 * i) % 10); };
+    const Shape sine = [](int i) { return at(i * 0.01, 5.0 + 5.0 * std::sin(i * 0.01)); };
+    const Shape spikes = [](int i) { return at(i * 0.01, i % 97 == 0 ? 10.0 : i % 89 == 0 ? -4.0 : 2.0); };
+    const Shape noisy = [](int i) { return at(i * 0.2, (i * 7919) % 13 * 0.37); };
+    QTest::newRow("sawtooth of 600") << sawtooth << 600 << int(LinesDraw) << 0.05f;
+    QTest::newRow("sine") << sine << 3000 << int(LinesDraw) << 0.002f;
+    QTest::newRow("sine, splines") << sine << 200 << int(SplinesDraw) << 0.01f;
+    QTest::newRow("spikes") << spikes << 3000 << int(LinesDraw) << 0.05f;
+    QTest::newRow("20 noisy points") << noisy << 20 << int(LinesDraw) << 0.1f;
+    QTest::newRow("20 noisy points, splines") << noisy << 20 << int(SplinesDraw) << 0.02f;
+}
+
+void tst_SvCurveVertices::smallCurvesKeepWhatTheyAlwaysKept()
+{
+    QFETCH(Shape, shape);
+    QFETCH(int, count);
+    QFETCH(int, drawType);
+    QFETCH(float, tolerance);
+
+    const auto curve = curveOf(count, shape, drawType);
+    const std::vector<SvVertex> expected = classic(fullStrip(*curve), tolerance);
+    SvCurveVertices vertices;
+    const std::vector<SvVertex> &kept = vertices.strip(*curve, 0, tolerance).vertices;
+    QCOMPARE(kept.size(), expected.size());
+    QVERIFY(kept == expected);
 }
 
 QTEST_APPLESS_MAIN(tst_SvCurveVertices)
