@@ -18,6 +18,8 @@
 #include "SvView.h"
 
 #include <QAbstractButton>
+#include "SvProcess.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -73,6 +75,8 @@ void settle()
 
 int main(int argc, char **argv)
 {
+    // As the program starts.
+    SvProcess::holdAllocatorThresholds();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(pixmaps);
     int cycles = 8;

@@ -24,6 +24,8 @@
 #include "SvScore.h"
 #include "SvTraject.h"
 
+#include "SvProcess.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -197,6 +199,8 @@ void printControlCenter(const SvControlCenter &center)
 int main(int argc, char **argv)
 {
     svRunInLoopbackNamespace(argc, argv);
+    // As the program starts.
+    SvProcess::holdAllocatorThresholds();
     QApplication app(argc, argv);
     int cycles = 20000;
     bool withControl = false;

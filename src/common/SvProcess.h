@@ -8,4 +8,10 @@ namespace SvProcess {
 // EFBIG and the save reports failure like any other.
 void ignoreFileSizeSignal();
 
+// Each time a large block (the GL driver's, a big file's) is freed, glibc
+// raises the sizes below which it keeps freed memory instead of giving it
+// back, so the resident set of a long session creeps up by memory that
+// nothing holds. Held at glibc's starting values, freed memory goes back.
+void holdAllocatorThresholds();
+
 } // namespace SvProcess

@@ -40,6 +40,7 @@ bool viewsCanBeShown()
 int main(int argc, char **argv)
 {
     SvProcess::ignoreFileSizeSignal();
+    SvProcess::holdAllocatorThresholds();
     QApplication app(argc, argv);
     // Before any widget exists.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

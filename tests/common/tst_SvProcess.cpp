@@ -6,7 +6,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +26,8 @@ class tst_SvProcess : public QObject
 private slots:
     void saveUnderFileSizeLimit_data();
     void saveUnderFileSizeLimit();
+    void freedMemoryGoesBack_data();
+    void freedMemoryGoesBack();
 };
 
 namespace {
@@ -57,7 +64,77 @@ int childSave(const QString &fileName, int triggers, rlim_t limit, bool startUp)
     return score.writeFile(fileName) ? 0 : 1;
 }
 
+long residentKiB()
+{
+    long size = 0;
+    long resident = 0;
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return -1;
+    const int n = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Exit status: the MiB still resident after 24 MiB of small blocks were
+// allocated and freed again, after a large block had come and gone.
+int childKept(bool startUp)
+{
+    if (startUp)
+        SvProcess::holdAllocatorThresholds();
+    const size_t large = size_t(24) << 20;
+    char *big = static_cast<char *>(std::malloc(large));
+    if (!big)
+        return 255;
+    std::memset(big, 1, large);
+    std::free(big);
+    const long before = residentKiB();
+    std::vector<char *> blocks(large / 1000);
+    for (char *&b : blocks) {
+        b = static_cast<char *>(std::malloc(1000));
+        if (!b)
+            return 255;
+        std::memset(b, 1, 1000);
+    }
+    for (char *b : blocks)
+        std::free(b);
+    const long kept = (residentKiB() - before) / 1024;
+    return static_cast<int>(std::clamp(kept, 0L, 254L));
+}
+
 } // namespace
+
+void tst_SvProcess::freedMemoryGoesBack_data()
+{
+    QTest::addColumn<bool>("startUp");
+    QTest::addColumn<bool>("given");
+
+    QTest::newRow("thresholds held at start-up") << true << true;
+    QTest::newRow("glibc's own: kept after a large block") << false << false;
+}
+
+void tst_SvProcess::freedMemoryGoesBack()
+{
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+    QSKIP("glibc's allocator only");
+#endif
+    QFETCH(bool, startUp);
+    QFETCH(bool, given);
+
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0)
+        _exit(childKept(startUp));
+    int wstatus = 0;
+    QCOMPARE(waitpid(pid, &wstatus, 0), pid);
+    QVERIFY(WIFEXITED(wstatus));
+    const int kept = WEXITSTATUS(wstatus);
+    QVERIFY(kept != 255);
+    if (given)
+        QVERIFY2(kept <= 2, qPrintable(QStringLiteral("%1 MiB kept").arg(kept)));
+    else
+        QVERIFY2(kept >= 16, qPrintable(QStringLiteral("%1 MiB kept").arg(kept)));
+}
 
 void tst_SvProcess::saveUnderFileSizeLimit_data()
 {
