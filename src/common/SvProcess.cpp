@@ -22,4 +22,11 @@ void holdAllocatorThresholds()
 #endif
 }
 
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace SvProcess

@@ -14,4 +14,9 @@ void ignoreFileSizeSignal();
 // nothing holds. Held at glibc's starting values, freed memory goes back.
 void holdAllocatorThresholds();
 
+// Hands the pages that freed blocks left inside the heap back to the system,
+// after a large release such as a closed score: otherwise they stay
+// resident, between blocks still in use, until they are reused.
+void giveBackFreedMemory();
+
 } // namespace SvProcess

@@ -1,6 +1,7 @@
 #include "SvView.h"
 
 #include "SvNumbers.h"
+#include "SvProcess.h"
 #include "SvPrompts.h"
 #include "SvScheduler.h"
 #include "SvScore.h"
@@ -217,6 +218,7 @@ void SvView::removeClosedTab(int index)
     // dialogs, sockets and playback thread.
     detachClipFrom(view->score());
     delete view->widget();
+    SvProcess::giveBackFreedMemory();
 }
 
 void SvView::makeCurrent(int index)

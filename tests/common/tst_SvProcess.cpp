@@ -28,6 +28,8 @@ private slots:
     void saveUnderFileSizeLimit();
     void freedMemoryGoesBack_data();
     void freedMemoryGoesBack();
+    void freedPagesBetweenBlocksGoBack_data();
+    void freedPagesBetweenBlocksGoBack();
 };
 
 namespace {
@@ -102,7 +104,65 @@ int childKept(bool startUp)
     return static_cast<int>(std::clamp(kept, 0L, 254L));
 }
 
+// Exit status: the MiB still resident after 24 MiB of small blocks were
+// freed behind one that stays, so that nothing lies free at the heap's top.
+int childBetween(bool giveBack)
+{
+    SvProcess::holdAllocatorThresholds();
+    const size_t total = size_t(24) << 20;
+    std::vector<char *> blocks(total / 1000);
+    for (char *&b : blocks) {
+        b = static_cast<char *>(std::malloc(1000));
+        if (!b)
+            return 255;
+        std::memset(b, 1, 1000);
+    }
+    char *last = static_cast<char *>(std::malloc(1000));
+    if (!last)
+        return 255;
+    const long before = residentKiB();
+    for (char *b : blocks)
+        std::free(b);
+    if (giveBack)
+        SvProcess::giveBackFreedMemory();
+    const long kept = (residentKiB() - before + (long(total) >> 10)) / 1024;
+    std::free(last);
+    return static_cast<int>(std::clamp(kept, 0L, 254L));
+}
+
 } // namespace
+
+void tst_SvProcess::freedPagesBetweenBlocksGoBack_data()
+{
+    QTest::addColumn<bool>("giveBack");
+    QTest::addColumn<bool>("given");
+
+    QTest::newRow("given back") << true << true;
+    QTest::newRow("left to the allocator: kept") << false << false;
+}
+
+void tst_SvProcess::freedPagesBetweenBlocksGoBack()
+{
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+    QSKIP("glibc's allocator only");
+#endif
+    QFETCH(bool, giveBack);
+    QFETCH(bool, given);
+
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0)
+        _exit(childBetween(giveBack));
+    int wstatus = 0;
+    QCOMPARE(waitpid(pid, &wstatus, 0), pid);
+    QVERIFY(WIFEXITED(wstatus));
+    const int kept = WEXITSTATUS(wstatus);
+    QVERIFY(kept != 255);
+    if (given)
+        QVERIFY2(kept <= 4, qPrintable(QStringLiteral("%1 MiB of 24 kept").arg(kept)));
+    else
+        QVERIFY2(kept >= 16, qPrintable(QStringLiteral("%1 MiB of 24 kept").arg(kept)));
+}
 
 void tst_SvProcess::freedMemoryGoesBack_data()
 {
