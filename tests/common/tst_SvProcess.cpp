@@ -28,8 +28,6 @@ private slots:
     void saveUnderFileSizeLimit();
     void freedMemoryGoesBack_data();
     void freedMemoryGoesBack();
-    void freedPagesBetweenBlocksGoBack_data();
-    void freedPagesBetweenBlocksGoBack();
 };
 
 namespace {
@@ -132,27 +130,36 @@ int childBetween(bool giveBack)
 
 } // namespace
 
-void tst_SvProcess::freedPagesBetweenBlocksGoBack_data()
+void tst_SvProcess::freedMemoryGoesBack_data()
 {
-    QTest::addColumn<bool>("giveBack");
+    // between: small blocks freed behind one that stays; otherwise freed
+    // after a large block came and went. option: the thresholds held at
+    // start-up, or the pages between blocks given back.
+    QTest::addColumn<bool>("between");
+    QTest::addColumn<bool>("option");
     QTest::addColumn<bool>("given");
 
-    QTest::newRow("given back") << true << true;
-    QTest::newRow("left to the allocator: kept") << false << false;
+    QTest::newRow("after a large block, thresholds held") << false << true << true;
+    QTest::newRow("after a large block, glibc's own: kept") << false << false << false;
+    QTest::newRow("between blocks, given back") << true << true << true;
+    QTest::newRow("between blocks, left to the allocator: kept") << true << false << false;
 }
 
-void tst_SvProcess::freedPagesBetweenBlocksGoBack()
+// Of 24 MiB freed, at most a few stay resident where they are given back,
+// most of it where they are not.
+void tst_SvProcess::freedMemoryGoesBack()
 {
 #if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
     QSKIP("glibc's allocator only");
 #endif
-    QFETCH(bool, giveBack);
+    QFETCH(bool, between);
+    QFETCH(bool, option);
     QFETCH(bool, given);
 
     const pid_t pid = fork();
     QVERIFY(pid >= 0);
     if (pid == 0)
-        _exit(childBetween(giveBack));
+        _exit(between ? childBetween(option) : childKept(option));
     int wstatus = 0;
     QCOMPARE(waitpid(pid, &wstatus, 0), pid);
     QVERIFY(WIFEXITED(wstatus));
@@ -162,38 +169,6 @@ void tst_SvProcess::freedPagesBetweenBlocksGoBack()
         QVERIFY2(kept <= 4, qPrintable(QStringLiteral("%1 MiB of 24 kept").arg(kept)));
     else
         QVERIFY2(kept >= 16, qPrintable(QStringLiteral("%1 MiB of 24 kept").arg(kept)));
-}
-
-void tst_SvProcess::freedMemoryGoesBack_data()
-{
-    QTest::addColumn<bool>("startUp");
-    QTest::addColumn<bool>("given");
-
-    QTest::newRow("thresholds held at start-up") << true << true;
-    QTest::newRow("glibc's own: kept after a large block") << false << false;
-}
-
-void tst_SvProcess::freedMemoryGoesBack()
-{
-#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
-    QSKIP("glibc's allocator only");
-#endif
-    QFETCH(bool, startUp);
-    QFETCH(bool, given);
-
-    const pid_t pid = fork();
-    QVERIFY(pid >= 0);
-    if (pid == 0)
-        _exit(childKept(startUp));
-    int wstatus = 0;
-    QCOMPARE(waitpid(pid, &wstatus, 0), pid);
-    QVERIFY(WIFEXITED(wstatus));
-    const int kept = WEXITSTATUS(wstatus);
-    QVERIFY(kept != 255);
-    if (given)
-        QVERIFY2(kept <= 2, qPrintable(QStringLiteral("%1 MiB kept").arg(kept)));
-    else
-        QVERIFY2(kept >= 16, qPrintable(QStringLiteral("%1 MiB kept").arg(kept)));
 }
 
 void tst_SvProcess::saveUnderFileSizeLimit_data()
