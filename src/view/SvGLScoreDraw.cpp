@@ -305,6 +305,8 @@ template<typename Draw>
 void SvGLScore::drawKept(SvDrawSink &sink, const SvObject *object, const SvKeptShapes::Key &key, SvColor color,
                          Draw &&draw)
 {
+    // Drawings that set no colour of their own draw in this one.
+    sink.setColor(colorToGL(color));
     if (!m_keepShapes) {
         draw(sink);
         return;
@@ -314,7 +316,6 @@ void SvGLScore::drawKept(SvDrawSink &sink, const SvObject *object, const SvKeptS
         draw(sink);
         return;
     }
-    sink.setColor(colorToGL(color));
     SvKeptShapes::send(sink, shape);
 }
 
@@ -876,29 +877,10 @@ void SvGLScore::drawCircle(SvDrawSink &sink, const SvObject *owner, float radius
 {
     const int segments = m_camera.circleSegments();
     const double step = static_cast<double>(m_camera.degreesPerSegment()) * pi / 180.0;
-    sink.setColor(colorToGL(color));
-    if (!m_keepShapes) {
-        sink.pushMatrix();
-        sink.translate(x, y, z);
-        sink.begin(mode == 1 ? SvPrimitive::LineLoop : SvPrimitive::Triangles);
-        for (int i = 0; i < segments; ++i) {
-            const double a0 = i * step;
-            const double a1 = (i + 1) * step;
-            if (mode != 1)
-                sink.vertex(0.0f, 0.0f, 0.0f);
-            sink.vertex(static_cast<float>(radius * std::cos(a0)), static_cast<float>(radius * std::sin(a0)),
-                        0.0f);
-            sink.vertex(static_cast<float>(radius * std::cos(a1)), static_cast<float>(radius * std::sin(a1)),
-                        0.0f);
-        }
-        sink.end();
-        sink.popMatrix();
-        return;
-    }
     SvKeptShapes::Key key;
     key.add(int32_t{1}).add(radius).add(x).add(y).add(z).add(int32_t{mode}).add(int32_t{segments});
     key.add(m_camera.degreesPerSegment());
-    const SvKeptShapes::Shape &outline = m_keptShapes.shape(owner, key, [&](SvDrawSink &b) {
+    drawKept(sink, owner, key, color, [&](SvDrawSink &b) {
         const std::vector<SvCircleTable::Angle> &t = m_circleTable.angles(segments, step);
         b.pushMatrix();
         b.translate(x, y, z);
@@ -912,7 +894,6 @@ void SvGLScore::drawCircle(SvDrawSink &sink, const SvObject *owner, float radius
         b.end();
         b.popMatrix();
     });
-    SvKeptShapes::send(sink, outline);
 }
 
 void SvGLScore::drawZoneSegment(SvDrawSink &sink, SvPoint a, SvPoint b, float thickness)
