@@ -105,6 +105,23 @@ SvPoint at(double x, double y)
     return SvPoint{0, float(x), float(y), 0.0f};
 }
 
+// Twice the chords that 5 + 5 sin x needs from 0 to x1 within the tolerance
+// (the sagitta of a chord of length L is L^2 curvature / 8), and the ends.
+int sineChords(double x1, double tolerance)
+{
+    const int n = 100000;
+    const double dx = x1 / n;
+    double chords = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double x = (k + 0.5) * dx;
+        const double slope = 5.0 * std::cos(x);
+        const double stretch = std::sqrt(1.0 + slope * slope);
+        const double curvature = 5.0 * std::fabs(std::sin(x)) / (stretch * stretch * stretch);
+        chords += std::sqrt(curvature / (8.0 * tolerance)) * stretch * dx;
+    }
+    return 2 * int(std::ceil(chords)) + 2;
+}
+
 } // namespace
 
 class tst_SvCurveVertices : public QObject
@@ -141,17 +158,28 @@ void tst_SvCurveVertices::withinTolerance_data()
     const Shape upAndDown = [](int i) { return at((i / 6) * 0.3, (i * 37) % 11); };
     const Shape straight = [](int i) { return at(i * 0.003, 0.25 + i * 0.002); };
 
-    // 3 units wide: about two vertices for each tolerance-wide slab.
-    QTest::newRow("sawtooth, dense") << sawtooth << 3000 << int(LinesDraw) << 0.05f << 3000;
-    QTest::newRow("sawtooth, dense, fine") << sawtooth << 3000 << int(LinesDraw) << 0.0004f << 3000;
-    QTest::newRow("sawtooth, sparse") << sparseSawtooth << 2000 << int(LinesDraw) << 0.05f << 2000;
-    QTest::newRow("sine") << sine << 3000 << int(LinesDraw) << 0.002f << 3000;
-    QTest::newRow("sine, coarse") << sine << 3000 << int(LinesDraw) << 0.3f << 3000;
-    QTest::newRow("sine, splines") << sine << 400 << int(SplinesDraw) << 0.01f << 1000000;
-    QTest::newRow("spikes") << spikes << 3000 << int(LinesDraw) << 0.05f << 3000;
-    QTest::newRow("duplicates") << duplicates << 3000 << int(LinesDraw) << 0.01f << 3000;
-    QTest::newRow("up and down at one x") << upAndDown << 3000 << int(LinesDraw) << 0.05f << 3000;
-    QTest::newRow("up and down, splines") << upAndDown << 300 << int(SplinesDraw) << 0.05f << 1000000;
+    // Each row's bound is what its shape needs, with a margin, well under
+    // what keeping every vertex of the full strip gives.
+
+    // 3 units wide: about two vertices for each tolerance-wide slab, at most three.
+    QTest::newRow("sawtooth, dense") << sawtooth << 3000 << int(LinesDraw) << 0.05f << 3 * 60 + 2;
+    // Finer than the teeth: of each ten points (heights 0 7 4 1 8 5 2 9 6 3)
+    // four lie inside a straight run and go, six corners stay.
+    QTest::newRow("sawtooth, dense, fine") << sawtooth << 3000 << int(LinesDraw) << 0.0004f << 1800 + 10;
+    QTest::newRow("sawtooth, sparse") << sparseSawtooth << 2000 << int(LinesDraw) << 0.05f << 1200 + 10;
+    // A smooth curve needs chords of length sqrt(8 tolerance / curvature);
+    // twice the chords that take, over the whole curve.
+    QTest::newRow("sine") << sine << 3000 << int(LinesDraw) << 0.002f << sineChords(29.99, 0.002);
+    QTest::newRow("sine, coarse") << sine << 3000 << int(LinesDraw) << 0.3f << sineChords(29.99, 0.3);
+    QTest::newRow("sine, splines") << sine << 400 << int(SplinesDraw) << 0.01f << sineChords(3.99, 0.01);
+    // Three vertices a spike: 31 spikes up (every 97th point), 33 down (every 89th).
+    QTest::newRow("spikes") << spikes << 3000 << int(LinesDraw) << 0.05f << 3 * 64 + 2;
+    // 600 distinct points, one in seven a spike of three vertices.
+    QTest::newRow("duplicates") << duplicates << 3000 << int(LinesDraw) << 0.01f << 3 * 86 + 10;
+    // Of the six heights at one x the path turns at four (37 i mod 11: 0 4 8 1 5 9).
+    QTest::newRow("up and down at one x") << upAndDown << 3000 << int(LinesDraw) << 0.05f << 4 * 500 + 10;
+    // The spline bends once between two points, so about one vertex a point.
+    QTest::newRow("up and down, splines") << upAndDown << 300 << int(SplinesDraw) << 0.05f << 2 * 300;
     QTest::newRow("straight line") << straight << 3000 << int(LinesDraw) << 0.01f << 2;
 }
 
