@@ -8,6 +8,7 @@ namespace {
 
 constexpr qsizetype chunkSize = 64 * 1024;
 constexpr qsizetype settleBlock = 1024;
+constexpr qsizetype asciiBlock = 64;
 
 bool isQuote(unsigned char c)
 {
@@ -116,12 +117,14 @@ void SvStartTagGuard::checkUtf8(qsizetype from, qsizetype to)
     qint64 sequence = m_sequenceOffset;
     qsizetype k = from;
     while (k < to) {
-        // Plain ASCII, nearly all of a score, eight bytes at a time.
-        if (need == 0 && to - k >= 8) {
-            quint64 word;
-            std::memcpy(&word, bytes + k, sizeof word);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                k += 8;
+        // Plain ASCII, nearly all of a score, in blocks the compiler
+        // vectorises.
+        if (need == 0 && to - k >= asciiBlock) {
+            unsigned char any = 0;
+            for (qsizetype j = k; j < k + asciiBlock; ++j)
+                any |= bytes[j];
+            if (any < 0x80) {
+                k += asciiBlock;
                 continue;
             }
         }
