@@ -732,6 +732,9 @@ void tst_SvParser::documentTypes_data()
     QTest::newRow("after blank lines and a quoted '['")
         << QByteArray("<!DOCTYPE SvScore SYSTEM \"[\" [\r\n\r\n \t<!ELEMENT a ANY>]><SvScore/>") << 3 << 3
         << "";
+    QTest::newRow("after 100,000 blanks, over many reads")
+        << "<!DOCTYPE SvScore [" + QByteArray(100000, ' ') + "<!ENTITY e 'e'>]><SvScore/>" << 1
+        << 100020 << "";
     QTest::newRow("after the root") << QByteArray("<SvScore/>\n<!DOCTYPE SvScore [<!ENTITY e 'e'>]>\n")
                                     << 2 << 20 << "";
 
