@@ -106,6 +106,10 @@ void SvStartTagGuard::fill()
     if (m_checkUtf8 && m_badOffset < 0)
         checkUtf8(old, old + qsizetype(n));
     scan(old);
+    // A sequence still open waits for the byte that ends it, or breaks it:
+    // the reader must not get its first bytes before the guard knows.
+    if (m_utf8Need > 0 && m_badOffset < 0)
+        m_safe = std::min(m_safe, qsizetype(m_sequenceOffset - m_base));
 }
 
 void SvStartTagGuard::checkUtf8(qsizetype from, qsizetype to)

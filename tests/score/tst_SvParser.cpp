@@ -525,6 +525,11 @@ void tst_SvParser::refusedFilesSayWhy_data()
     QTest::newRow("bad encoding: a sequence broken off")
         << QByteArray("<SvScore>\n<a name=\"ok \xc3\xa9 \xe2\x82\"/>\n</SvScore>\n")
         << "Encountered incorrectly encoded content." << 2 << 15;
+    // Its first bytes end one read of the file, the byte that breaks it
+    // starts the next.
+    QTest::newRow("bad encoding: a sequence broken off between reads")
+        << "<SvScore>\n<a>" + QByteArray(65536 - 13 - 2, 'n') + "\xe2\x82</a>\n</SvScore>\n"
+        << "Encountered incorrectly encoded content." << 2 << 65525;
     QTest::newRow("Latin-1 by its declaration")
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<SvScore>\n<a name=\"\xe9\"></b>\n")
         << "Opening and ending tag mismatch." << 3 << 16;
