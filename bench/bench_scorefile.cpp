@@ -1,8 +1,9 @@
 // Saving and loading score files: the 10,000-object score, 100,000 objects,
 // one curve of 1.2 million points and files nested 10,000 (cursors), 100,000
 // and (with SV_BENCH_NESTED_300K set) 300,000 deep, 100,000 cursors whose
-// trajectory is missing and one curve start tag of 100,000 attributes (refused
-// unread), each beside xmllint
+// trajectory is missing, one curve start tag of 100,000 attributes (refused
+// unread) and small files whose document type would cost seconds or hundreds
+// of megabytes if it were read (refused unread), each beside xmllint
 // --noout on the same file where xmllint can read it. loadProcess is a
 // process that only loads the file; its counter peakMiB is its peak memory.
 //   bench_scorefile --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -147,6 +148,63 @@ const QString &wideTagFile()
     return fileName;
 }
 
+// Small files whose document type declares what would blow up in the reader.
+QByteArray doctypeBytes(const QByteArray &kind)
+{
+    QByteArray subset;
+    QByteArray body;
+    if (kind == "entityTag100k") {
+        // One entity holds a start tag of 100,000 attributes (about 1 MB).
+        QByteArray tag = "<SvCurve ID='0'";
+        for (int i = 0; i < 100000; ++i)
+            tag += " a" + QByteArray::number(i) + "='1'";
+        subset = "<!ENTITY t \"" + tag + "/>\">";
+        body = "&t;";
+    } else if (kind == "attlist50k") {
+        // 50,000 attribute names declared for one element (1.1 MB).
+        subset = "<!ATTLIST SvTrigger";
+        for (int i = 0; i < 50000; ++i)
+            subset += "\n a" + QByteArray::number(i) + " CDATA #IMPLIED";
+        subset += ">";
+        body = "<SvTrigger ID=\"0\"/>";
+    } else if (kind == "defaults2000x10k") {
+        // 2,000 defaulted attributes on each of 10,000 empty triggers (160 KB).
+        subset = "<!ATTLIST SvTrigger";
+        for (int i = 0; i < 2000; ++i)
+            subset += " a" + QByteArray::number(i) + " CDATA '1'";
+        subset += ">";
+        body = QByteArray("<SvTrigger/>\n").repeated(10000);
+    } else if (kind == "entityRefs50k") {
+        // A 4,000-character entity referenced 50,000 times in a name (155 KB).
+        subset = "<!ENTITY e '" + QByteArray(4000, 'n') + "'>";
+        body = "<SvTrigger ID=\"0\" name=\"" + QByteArray("&e;").repeated(50000) + "\"/>";
+    } else if (kind == "billionLaughs") {
+        subset = "<!ENTITY l0 'lol'>";
+        for (int i = 1; i < 10; ++i)
+            subset += "\n<!ENTITY l" + QByteArray::number(i) + " '"
+                      + ("&l" + QByteArray::number(i - 1) + ";").repeated(10) + "'>";
+        body = "<SvTrigger ID=\"0\" name=\"&l9;\"/>";
+    }
+    return "<!DOCTYPE SvScore [\n" + subset + "\n]>\n<SvScore>\n" + body + "\n</SvScore>\n";
+}
+
+template <const char *Kind>
+const QString &doctypeFile()
+{
+    static const QString fileName = [] {
+        const QString name = benchDir().filePath(QStringLiteral("doctype-%1.xml").arg(QLatin1String(Kind)));
+        writeText(name, doctypeBytes(Kind));
+        return name;
+    }();
+    return fileName;
+}
+
+constexpr char entityTag100k[] = "entityTag100k";
+constexpr char attlist50k[] = "attlist50k";
+constexpr char defaults2000x10k[] = "defaults2000x10k";
+constexpr char entityRefs50k[] = "entityRefs50k";
+constexpr char billionLaughs[] = "billionLaughs";
+
 // depth elements of one name, each inside the one before.
 QString nestedFile(int depth)
 {
@@ -289,6 +347,11 @@ int main(int argc, char **argv)
     registerFile("orphanCursors100k", orphanCursorsFile, true, 1);
     registerFile("nested100k", nested100k, false, 1);
     registerFile("attributes100k", wideTagFile, false, 1);
+    registerFile("doctypeEntityTag100k", doctypeFile<entityTag100k>, false, 1);
+    registerFile("doctypeAttlist50k", doctypeFile<attlist50k>, false, 1);
+    registerFile("doctypeDefaults2000x10k", doctypeFile<defaults2000x10k>, false, 1);
+    registerFile("doctypeEntityRefs50k", doctypeFile<entityRefs50k>, false, 1);
+    registerFile("doctypeBillionLaughs", doctypeFile<billionLaughs>, false, 1);
     if (qEnvironmentVariableIsSet("SV_BENCH_NESTED_300K"))
         registerFile("nested300k", nested300k, false, 1);
     benchmark::Initialize(&argc, argv);

@@ -421,10 +421,21 @@ void SvParser::loadDocument(QIODevice *device)
         QCoreApplication::translate("QXmlStream", "Encountered incorrectly encoded content.");
     const QString &encoding = document->encoding;
     const bool utf8 = encoding.isEmpty() || encoding.compare("UTF-8"_L1, Qt::CaseInsensitive) == 0;
-    if (reader.hasError() && utf8 && guard.badUtf8Passed()) {
-        // The reader decodes a block at a time and fails with the block,
-        // standing at its start or reporting a premature end; the guard
-        // knows the byte.
+    // The guard hands a bad sequence over only in a read of its own, so the
+    // reader has read everything before it. It fails that read as a whole,
+    // standing before it or reporting a premature end; the guard knows the
+    // byte. An error of the reader's own that stands before it comes first.
+    const auto badFirst = [&] {
+        if (!reader.hasError() || !utf8 || !guard.badUtf8Passed())
+            return false;
+        if (reader.errorString() == badEncoding
+            || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            return true;
+        const qint64 line = reader.lineNumber();
+        return line > guard.badUtf8Line()
+               || (line == guard.badUtf8Line() && reader.columnNumber() >= guard.badUtf8Column());
+    };
+    if (badFirst()) {
         m_error = {badEncoding, guard.badUtf8Line(), guard.badUtf8Column()};
     } else if (reader.hasError()
                && !((guard.refused() || guard.sourceFailed())
@@ -436,9 +447,12 @@ void SvParser::loadDocument(QIODevice *device)
                    std::max<qint64>(1, reader.columnNumber())};
     } else if (guard.sourceFailed()) {
         m_error.reason = QStringLiteral("cannot be read: ") + device->errorString();
-    } else if (guard.refused()) {
+    } else if (guard.refusal() == SvStartTagGuard::Refusal::Attributes) {
         m_error = {QStringLiteral("start tag with more than %1 attributes").arg(maxAttributes),
                    guard.refusedLine(), guard.refusedColumn()};
+    } else if (guard.refusal() == SvStartTagGuard::Refusal::DocumentType) {
+        m_error = {QStringLiteral("document type declarations are not read"), guard.refusedLine(),
+                   guard.refusedColumn()};
     }
     if (m_error.isError()) {
         m_document.reset();

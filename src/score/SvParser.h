@@ -26,8 +26,9 @@ class SvTrigger;
 // misplaced elements still count; only what lies inside an object element
 // nested in one of its own kind feeds the inner one alone, so that no element
 // feeds more than one object of a kind. A file nested deeper than maxDepth
-// elements, the root counted, or with a start tag of more than maxAttributes
-// attributes fails like one that is not well-formed.
+// elements, the root counted, with a start tag of more than maxAttributes
+// attributes, or with declarations in its document type fails like one that
+// is not well-formed. A document type is never read, nor anything it names.
 //
 // Ownership: the parser owns every object its readers create, also those that
 // a later element with the same ID displaced from a table, until takeObjects

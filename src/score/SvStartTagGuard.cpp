@@ -8,6 +8,7 @@ namespace {
 
 constexpr qsizetype chunkSize = 64 * 1024;
 constexpr qsizetype settleBlock = 1024;
+constexpr qsizetype asciiBlock = 64;
 
 bool isQuote(unsigned char c)
 {
@@ -44,14 +45,19 @@ qint64 SvStartTagGuard::readData(char *data, qint64 maxSize)
         // The reader takes a first read of fewer than four bytes for the end
         // of its input (it wants them to tell the encoding), so the first
         // bytes wait for more unless there is no more.
-        const bool enough = ready >= 4 || m_base + m_head > 0 || m_refused || m_sourceEnded;
+        const qint64 at = m_base + m_head;
+        const bool enough = ready >= 4 || at > 0 || refused() || m_sourceEnded;
         if (ready > 0 && enough) {
-            const qint64 n = std::min(ready, maxSize);
+            qint64 n = std::min(ready, maxSize);
+            // Up to a bad sequence, which then starts the next read; not
+            // for fewer than four bytes at the start, as above.
+            if (m_badOffset > at && (at > 0 || m_badOffset >= 4))
+                n = std::min(n, m_badOffset - at);
             std::memcpy(data, m_buffer.data() + m_head, size_t(n));
             m_head += qsizetype(n);
             return n;
         }
-        if (m_refused || m_sourceEnded)
+        if (refused() || m_sourceEnded)
             return -1;
         fill();
     }
@@ -60,7 +66,7 @@ qint64 SvStartTagGuard::readData(char *data, qint64 maxSize)
 bool SvStartTagGuard::badUtf8Passed()
 {
     settle(m_head);
-    return m_badLine > 0 && m_badOffset < m_base + m_head;
+    return m_badOffset >= 0 && m_badOffset < m_base + m_head;
 }
 
 void SvStartTagGuard::fill()
@@ -97,7 +103,78 @@ void SvStartTagGuard::fill()
         const bool ff = byte(0) == 0xFF && byte(1) == 0xFE;
         m_checkUtf8 = !(fe || ff || byte(0) == 0 || byte(1) == 0);
     }
+    if (m_checkUtf8 && m_badOffset < 0)
+        checkUtf8(old, old + qsizetype(n));
     scan(old);
+    // A sequence still open waits for the byte that ends it, or breaks it:
+    // the reader must not get its first bytes before the guard knows.
+    if (m_utf8Need > 0 && m_badOffset < 0)
+        m_safe = std::min(m_safe, qsizetype(m_sequenceOffset - m_base));
+}
+
+void SvStartTagGuard::checkUtf8(qsizetype from, qsizetype to)
+{
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(m_buffer.data());
+    int need = m_utf8Need;
+    unsigned char low = m_utf8Low;
+    unsigned char high = m_utf8High;
+    qint64 sequence = m_sequenceOffset;
+    qsizetype k = from;
+    while (k < to) {
+        // Plain ASCII, nearly all of a score, in blocks the compiler
+        // vectorises.
+        if (need == 0 && to - k >= asciiBlock) {
+            unsigned char any = 0;
+            for (qsizetype j = k; j < k + asciiBlock; ++j)
+                any |= bytes[j];
+            if (any < 0x80) {
+                k += asciiBlock;
+                continue;
+            }
+        }
+        const unsigned char c = bytes[k];
+        const qint64 offset = m_base + k;
+        ++k;
+        if (need > 0) {
+            if (c >= low && c <= high) {
+                --need;
+                low = 0x80;
+                high = 0xBF;
+                continue;
+            }
+            // The sequence broke off: it counts from its first byte.
+            m_badOffset = sequence;
+            break;
+        }
+        if (c < 0x80)
+            continue;
+        sequence = offset;
+        if (c < 0xC2 || c > 0xF4) {
+            m_badOffset = offset;
+            break;
+        }
+        if (c < 0xE0) {
+            need = 1;
+        } else if (c < 0xF0) {
+            need = 2;
+            // No overlong forms and no surrogates.
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else {
+            need = 3;
+            // Nothing overlong and nothing past U+10FFFF.
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        }
+    }
+    m_utf8Need = need;
+    m_utf8Low = low;
+    m_utf8High = high;
+    m_sequenceOffset = sequence;
 }
 
 void SvStartTagGuard::settle(qsizetype to)
@@ -108,17 +185,12 @@ void SvStartTagGuard::settle(qsizetype to)
     qint64 line = m_line;
     qint64 column = m_column;
     bool afterCR = m_afterCR;
-    const auto bad = [this](qint64 badLine, qint64 badColumn, qint64 offset) {
-        if (m_badLine == 0) {
-            m_badLine = badLine;
-            m_badColumn = badColumn;
-            m_badOffset = offset;
-        }
-    };
+    // The bad sequence's buffer index, or past every one.
+    const qint64 bad = m_badOffset >= 0 && m_badLine == 0 ? m_badOffset - m_base : -1;
     for (qsizetype k = m_settled; k < to; ++k) {
         // A block of plain ASCII without CR, the usual case, is counted in
-        // a loop the compiler vectorises.
-        if (m_utf8Need == 0 && (k & (settleBlock - 1)) == 0 && to - k >= settleBlock) {
+        // a loop the compiler vectorises. A bad sequence is never in one.
+        if ((k & (settleBlock - 1)) == 0 && to - k >= settleBlock) {
             unsigned char any = 0;
             unsigned char returns = 0;
             qsizetype lines = 0;
@@ -147,52 +219,14 @@ void SvStartTagGuard::settle(qsizetype to)
             }
         }
         const unsigned char c = bytes[k];
-        if (c >= 0x20 && c < 0x80 && m_utf8Need == 0) {
+        if (k == bad) {
+            m_badLine = line;
+            m_badColumn = column + 1;
+        }
+        if (c >= 0x20 && c < 0x80) {
             ++column;
             afterCR = false;
-            continue;
-        }
-        if ((c >= 0x80 || m_utf8Need > 0) && m_checkUtf8) {
-            bool lead = true;
-            if (m_utf8Need > 0) {
-                if (c >= m_utf8Low && c <= m_utf8High) {
-                    --m_utf8Need;
-                    lead = false;
-                } else {
-                    // The sequence broke off: it counts from its first byte.
-                    bad(m_sequenceLine, m_sequenceColumn, m_sequenceOffset);
-                    m_utf8Need = 0;
-                    lead = c >= 0x80;
-                }
-                m_utf8Low = 0x80;
-                m_utf8High = 0xBF;
-            }
-            if (lead) {
-                m_sequenceLine = line;
-                m_sequenceColumn = column + 1;
-                m_sequenceOffset = m_base + k;
-                if (c < 0xC2 || c > 0xF4) {
-                    bad(line, column + 1, m_sequenceOffset);
-                } else if (c < 0xE0) {
-                    m_utf8Need = 1;
-                } else if (c < 0xF0) {
-                    m_utf8Need = 2;
-                    // No overlong forms and no surrogates.
-                    if (c == 0xE0)
-                        m_utf8Low = 0xA0;
-                    else if (c == 0xED)
-                        m_utf8High = 0x9F;
-                } else {
-                    m_utf8Need = 3;
-                    // Nothing overlong and nothing past U+10FFFF.
-                    if (c == 0xF0)
-                        m_utf8Low = 0x90;
-                    else if (c == 0xF4)
-                        m_utf8High = 0x8F;
-                }
-            }
-        }
-        if (c == '\n') {
+        } else if (c == '\n') {
             if (!afterCR)
                 ++line;
             column = 0;
@@ -238,7 +272,7 @@ void SvStartTagGuard::scan(qsizetype from)
                 m_state = c == '!' ? State::Bang : c == '?' ? State::Instruction : State::EndTag;
                 m_run = 0;
                 m_quote = 0;
-                m_subsetDepth = 0;
+                m_inSubset = false;
                 ++p;
                 continue;
             }
@@ -259,7 +293,7 @@ void SvStartTagGuard::scan(qsizetype from)
                     continue;
                 if (c == '=') {
                     if (++m_attributes > m_maxAttributes) {
-                        refuse();
+                        refuse(Refusal::Attributes, m_tagStart);
                         return;
                     }
                 } else if (c == '>') {
@@ -286,23 +320,27 @@ void SvStartTagGuard::scan(qsizetype from)
             m_state = State::Text;
             continue;
         }
-        other(*p++);
+        if (!other(*p)) {
+            refuse(Refusal::DocumentType, p - bytes);
+            return;
+        }
+        ++p;
     }
     const bool inTag = m_state == State::Open || m_state == State::StartTag
                        || m_state == State::Value;
     m_safe = inTag ? m_tagStart : qsizetype(m_buffer.size());
 }
 
-void SvStartTagGuard::refuse()
+void SvStartTagGuard::refuse(Refusal why, qsizetype at)
 {
-    m_refused = true;
-    m_safe = m_tagStart;
-    settle(m_tagStart);
+    m_refusal = why;
+    m_safe = at;
+    settle(at);
     m_tagLine = m_line;
     m_tagColumn = m_column + 1;
 }
 
-void SvStartTagGuard::other(unsigned char c)
+bool SvStartTagGuard::other(unsigned char c)
 {
     // A state that hands a byte over to the next one loops here.
     for (bool again = true; again;) {
@@ -333,12 +371,11 @@ void SvStartTagGuard::other(unsigned char c)
             break;
         }
         case State::Comment:
-        case State::SubsetComment:
             if (c == '-') {
                 ++m_run;
             } else {
                 if (c == '>' && m_run >= 2)
-                    m_state = m_state == State::Comment ? State::Text : State::Doctype;
+                    m_state = State::Text;
                 m_run = 0;
             }
             break;
@@ -352,49 +389,26 @@ void SvStartTagGuard::other(unsigned char c)
             }
             break;
         case State::Instruction:
-        case State::SubsetInstruction:
             if (c == '>' && m_run == 1)
-                m_state = m_state == State::Instruction ? State::Text : State::Doctype;
+                m_state = State::Text;
             m_run = c == '?' ? 1 : 0;
             break;
         case State::Doctype:
-            if (m_quote) {
+            if (m_inSubset) {
+                // Blanks only, up to its "]".
+                if (c == ']')
+                    m_inSubset = false;
+                else if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                    return false;
+            } else if (m_quote) {
                 if (c == m_quote)
                     m_quote = 0;
             } else if (isQuote(c)) {
                 m_quote = c;
             } else if (c == '[') {
-                ++m_subsetDepth;
-            } else if (c == ']') {
-                m_subsetDepth = std::max(0, m_subsetDepth - 1);
-            } else if (c == '<' && m_subsetDepth > 0) {
-                m_state = State::SubsetOpen;
-            } else if (c == '>' && m_subsetDepth == 0) {
+                m_inSubset = true;
+            } else if (c == '>') {
                 m_state = State::Text;
-            }
-            break;
-        case State::SubsetOpen:
-            if (c == '!') {
-                m_state = State::SubsetBang;
-                m_run = 0;
-            } else if (c == '?') {
-                m_state = State::SubsetInstruction;
-                m_run = 0;
-            } else {
-                m_state = State::Doctype;
-                again = true;
-            }
-            break;
-        case State::SubsetBang:
-            if (c == '-' && m_run == 0) {
-                m_run = 1;
-            } else if (c == '-') {
-                m_state = State::SubsetComment;
-                m_run = 0;
-            } else {
-                // A declaration: its quotes are the subset's own.
-                m_state = State::Doctype;
-                again = true;
             }
             break;
         case State::Text:
@@ -405,4 +419,5 @@ void SvStartTagGuard::other(unsigned char c)
             break;
         }
     }
+    return true;
 }

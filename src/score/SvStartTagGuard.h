@@ -11,11 +11,18 @@
 // scanned; a tag that passes the limit is refused before the reader sees any
 // of it, and the stream ends there. The scan is one pass over the bytes and
 // knows quoted values, comments, CDATA sections, processing instructions
-// and the document type (with its internal subset), so a ">" or a quote
-// inside them is not taken for the end of a tag.
+// and the document type, so a ">" or a quote inside them is not taken for
+// the end of a tag.
 //
-// It also finds the first byte sequence that is not UTF-8 among the bytes
-// passed on, for a reader that cannot say where its decoder failed.
+// A document type whose internal subset holds anything but blanks is refused
+// the same way, at the first thing it holds: the reader would expand the
+// entities and defaulted attributes declared there behind the attribute
+// limit, in time and memory out of all proportion to the file.
+//
+// It also finds the first byte sequence that is not UTF-8, for a reader that
+// cannot say where its decoder failed, and never hands it over in one read
+// with the bytes before it: the reader fails a whole read that does not
+// decode, so it reads all that comes before the sequence first.
 //
 // Positions: lines counted from 1 (a CR, an LF or a CR LF ends one),
 // columns in characters from 1. They are counted in a second, lazy pass
@@ -32,8 +39,14 @@ public:
     // Reading the source failed before its end (its errorString says why).
     bool sourceFailed() const { return m_sourceFailed; }
 
-    // A start tag passed the limit; where its "<" stands.
-    bool refused() const { return m_refused; }
+    enum class Refusal {
+        None,
+        Attributes,   // a start tag passed the limit; where its "<" stands
+        DocumentType, // the first thing that the internal subset holds
+    };
+
+    Refusal refusal() const { return m_refusal; }
+    bool refused() const { return m_refusal != Refusal::None; }
     qint64 refusedLine() const { return m_tagLine; }
     qint64 refusedColumn() const { return m_tagColumn; }
 
@@ -59,18 +72,17 @@ private:
         CData,
         Instruction,
         Doctype,
-        SubsetOpen, // "<" inside the internal subset
-        SubsetBang,
-        SubsetComment,
-        SubsetInstruction,
     };
 
     void fill();
     void scan(qsizetype from);
-    void refuse();
-    // One byte of the markup other than tags and text.
-    void other(unsigned char c);
-    // Counts positions and checks UTF-8 up to that buffer index.
+    void refuse(Refusal why, qsizetype at);
+    // One byte of the markup other than tags and text; false when the
+    // document type is to be refused at it.
+    bool other(unsigned char c);
+    // Finds the first sequence that is not UTF-8 among those buffer bytes.
+    void checkUtf8(qsizetype from, qsizetype to);
+    // Counts positions up to that buffer index.
     void settle(qsizetype to);
 
     QIODevice *m_source;
@@ -85,14 +97,14 @@ private:
     qsizetype m_settled = 0;
     bool m_sourceEnded = false;
     bool m_sourceFailed = false;
-    bool m_refused = false;
+    Refusal m_refusal = Refusal::None;
     bool m_started = false;
 
     State m_state = State::Text;
     unsigned char m_quote = 0;
     int m_run = 0;       // matched characters of "--", "]]", "?", "[CDATA["
     int m_attributes = 0;
-    int m_subsetDepth = 0;
+    bool m_inSubset = false;
     qsizetype m_tagStart = 0;
     qint64 m_tagLine = 0;
     qint64 m_tagColumn = 0;
@@ -106,10 +118,10 @@ private:
     int m_utf8Need = 0;
     unsigned char m_utf8Low = 0x80;
     unsigned char m_utf8High = 0xBF;
-    qint64 m_sequenceLine = 0;
-    qint64 m_sequenceColumn = 0;
     qint64 m_sequenceOffset = 0;
+    // File offset of the first bad sequence, or -1; its position once
+    // settle has passed it.
+    qint64 m_badOffset = -1;
     qint64 m_badLine = 0;
     qint64 m_badColumn = 0;
-    qint64 m_badOffset = 0;
 };

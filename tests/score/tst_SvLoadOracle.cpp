@@ -541,6 +541,14 @@ int nestingOf(const QByteArray &bytes)
     return deepest;
 }
 
+// True when the document type declares anything inside the file (quoted
+// literals aside, which the corpus does not need).
+bool declaresInSubset(const QByteArray &bytes)
+{
+    static const QRegularExpression subset(QStringLiteral("<!DOCTYPE[^\\[>]*\\[\\s*[^\\s\\]]"));
+    return subset.match(QString::fromLatin1(bytes)).hasMatch();
+}
+
 // True when an object element stands inside another of its own kind, at any
 // depth: a nesting the writer never makes.
 bool nestsOwnKind(const QByteArray &bytes)
@@ -733,7 +741,8 @@ void tst_SvLoadOracle::corpusReadsAsRecorded()
 
     // Files nested deeper than the reader accepts (the writer nests five
     // deep) were read before the limit came; now they read as a failed load,
-    // as the empty file does.
+    // as the empty file does. So do files whose document type declares
+    // anything, which the writer never writes.
     const QByteArray failed = dumpOf(Row{QStringLiteral("edge:empty"), QByteArray(), false});
     QVERIFY(failed.startsWith("fileRead 0"));
 
@@ -741,6 +750,7 @@ void tst_SvLoadOracle::corpusReadsAsRecorded()
     QStringList failures;
     QStringList unrecorded;
     QStringList tooDeep;
+    QStringList declaring;
     QStringList ownKind;
     for (const Row &row : m_rows) {
         const auto recorded = hashes.find(row.name);
@@ -751,13 +761,16 @@ void tst_SvLoadOracle::corpusReadsAsRecorded()
         }
         const QByteArray dump = dumpOf(row);
         const bool deep = nestingOf(row.bytes) > SvParser::maxDepth;
-        const bool nested = !deep && nestsOwnKind(row.bytes);
+        const bool declares = declaresInSubset(row.bytes);
+        const bool nested = !deep && !declares && nestsOwnKind(row.bytes);
         if (deep)
             tooDeep.append(row.name);
+        if (declares)
+            declaring.append(row.name);
         if (nested)
             ownKind.append(row.name);
         const auto deviation = deviations.find(row.name);
-        if (deep ? dump == failed
+        if (deep || declares ? dump == failed
                  : nested ? deviation != deviations.end() && hashOf(dump) == deviation->second
                           : hashOf(dump) == recorded->second)
             continue;
@@ -775,6 +788,8 @@ void tst_SvLoadOracle::corpusReadsAsRecorded()
     }
     qInfo("%d rows nest deeper than %d and read as a failed load: %s", int(tooDeep.size()),
           SvParser::maxDepth, qPrintable(tooDeep.join(QStringLiteral(", "))));
+    qInfo("%d rows declare in their document type and read as a failed load: %s",
+          int(declaring.size()), qPrintable(declaring.join(QStringLiteral(", "))));
     qInfo("%d rows nest an object in one of its own kind: %s", int(ownKind.size()),
           qPrintable(ownKind.join(QStringLiteral(", "))));
     if (!unrecorded.isEmpty())

@@ -7,8 +7,10 @@
 #include "SvModelTestUtil.h"
 #include "SvStdoutCapture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +41,8 @@ private slots:
     void refusedFilesSayWhy();
     void attributeLimit_data();
     void attributeLimit();
+    void documentTypes_data();
+    void documentTypes();
     void readFailureMidway();
     void objectInsideItsOwnKind();
 
@@ -521,6 +525,11 @@ void tst_SvParser::refusedFilesSayWhy_data()
     QTest::newRow("bad encoding: a sequence broken off")
         << QByteArray("<SvScore>\n<a name=\"ok \xc3\xa9 \xe2\x82\"/>\n</SvScore>\n")
         << "Encountered incorrectly encoded content." << 2 << 15;
+    // Its first bytes end one read of the file, the byte that breaks it
+    // starts the next.
+    QTest::newRow("bad encoding: a sequence broken off between reads")
+        << "<SvScore>\n<a>" + QByteArray(65536 - 13 - 2, 'n') + "\xe2\x82</a>\n</SvScore>\n"
+        << "Encountered incorrectly encoded content." << 2 << 65525;
     QTest::newRow("Latin-1 by its declaration")
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<SvScore>\n<a name=\"\xe9\"></b>\n")
         << "Opening and ending tag mismatch." << 3 << 16;
@@ -533,6 +542,26 @@ void tst_SvParser::refusedFilesSayWhy_data()
     QTest::newRow("an error before the long tag comes first")
         << "<SvScore>\n<a></b>\n<x" + tooMany + "/>\n</SvScore>\n"
         << "Opening and ending tag mismatch." << 2 << 7;
+    // Of a bad byte and another error, the one that stands first is named,
+    // however far the bytes were read ahead.
+    QTest::newRow("bad byte before a tag mismatch")
+        << QByteArray("<SvScore>\n<c v='\xff'/>\n<a></b>\n</SvScore>\n")
+        << "Encountered incorrectly encoded content." << 2 << 7;
+    QTest::newRow("bad byte right after a tag mismatch")
+        << QByteArray("<SvScore>\n<a></b>\xff\n</SvScore>\n") << "Opening and ending tag mismatch." << 2
+        << 7;
+    QTest::newRow("bad byte 10 KB after a tag mismatch")
+        << "<SvScore>\n<a></b>\n<c v='" + QByteArray(10000, 'v') + "\xff'/>\n</SvScore>\n"
+        << "Opening and ending tag mismatch." << 2 << 7;
+    QTest::newRow("bad byte before the long tag")
+        << "<SvScore>\n<a v='\xc3'/>\n<x" + tooMany + "/>\n</SvScore>\n"
+        << "Encountered incorrectly encoded content." << 2 << 7;
+    QTest::newRow("bad byte inside the long tag")
+        << "<SvScore>\n<x v='\xc3'" + tooMany + "/>\n</SvScore>\n"
+        << "start tag with more than 256 attributes" << 2 << 1;
+    QTest::newRow("bad byte after the root")
+        << QByteArray("<SvScore/>\n<!-- \xfe -->\n") << "Encountered incorrectly encoded content."
+        << 2 << 6;
 }
 
 // A refused file says why and where, and is read as no file at all.
@@ -593,10 +622,10 @@ void tst_SvParser::attributeLimit_data()
     QTest::newRow("after an instruction with '>' and a quote")
         << "<?pi x='>' \" ?><SvScore>\r<x" + tooMany + "/>\n</SvScore>\n"
         << 2 << 1 << "";
-    QTest::newRow("after a document type with ']>' inside")
-        << "<!DOCTYPE SvScore [\n<!ENTITY e \"]>\">\n<!-- ' -->\n<?pi \" ?>\n]>\n<SvScore>\n<x"
-               + tooMany + "/>\n</SvScore>\n"
-        << 7 << 1 << "";
+    QTest::newRow("after a document type with ']>' in its literals")
+        << "<!DOCTYPE SvScore PUBLIC \"-//x//'\" \"]>'[\"\n[\n]>\n<SvScore>\n<x" + tooMany
+               + "/>\n</SvScore>\n"
+        << 5 << 1 << "";
 
     const QByteArray many = "<x" + attributes(300) + "/>";
     const QByteArray trigger = "<SvTrigger ID=\"3\" name=\"t\"/>";
@@ -612,10 +641,10 @@ void tst_SvParser::attributeLimit_data()
                               << 0 << "t";
     QTest::newRow("in an instruction")
         << "<?pi" + attributes(300) + "?><SvScore>" + trigger + "</SvScore>" << 0 << 0 << "t";
+    // Qt takes no "<" in an external id.
     QTest::newRow("in the document type")
-        << "<!DOCTYPE SvScore [<!ENTITY e '" + many + "'><!-- \" -->]><SvScore>" + trigger
-               + "</SvScore>"
-        << 0 << 0 << "t";
+        << "<!DOCTYPE SvScore SYSTEM '" + many.mid(1) + "'><SvScore>" + trigger + "</SvScore>" << 0
+        << 0 << "t";
     // The reader takes a first read of under four bytes for the end.
     QTest::newRow("a long tag three bytes in")
         << "<a><SvTrigger ID=\"3\" name=\"" + QByteArray(70000, 'n') + "\"/></a>" << 0 << 0
@@ -652,6 +681,107 @@ void tst_SvParser::attributeLimit()
     } else {
         QCOMPARE(parser.loadError().reason,
                  QStringLiteral("start tag with more than 256 attributes"));
+        QCOMPARE(parser.loadError().line, qint64(line));
+        QCOMPARE(parser.loadError().column, qint64(column));
+    }
+}
+
+void tst_SvParser::documentTypes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("line"); // of what the subset holds first; 0: the file is read
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name"); // of trigger 0 in a file that is read
+
+    // Each costs seconds or hundreds of megabytes once its subset is read.
+    const auto doctype = [](const QByteArray &subset, const QByteArray &body) {
+        return "<!DOCTYPE SvScore [\n" + subset + "\n]>\n<SvScore>\n" + body + "\n</SvScore>\n";
+    };
+    QByteArray tag = "<SvCurve ID='0'";
+    for (int i = 0; i < 100000; ++i)
+        tag += " a" + QByteArray::number(i) + "='1'";
+    QTest::newRow("entity holding a tag of 100,000 attributes")
+        << doctype("<!ENTITY t \"" + tag + "/>\">", "&t;") << 2 << 1 << "";
+    QByteArray names = "<!ATTLIST SvTrigger";
+    for (int i = 0; i < 50000; ++i)
+        names += "\n a" + QByteArray::number(i) + " CDATA #IMPLIED";
+    QTest::newRow("ATTLIST of 50,000 names")
+        << doctype(names + ">", "<SvTrigger ID=\"0\"/>") << 2 << 1 << "";
+    QByteArray defaults = "<!ATTLIST SvTrigger";
+    for (int i = 0; i < 2000; ++i)
+        defaults += " a" + QByteArray::number(i) + " CDATA '1'";
+    QTest::newRow("2,000 defaulted attributes on 10,000 triggers")
+        << doctype(defaults + ">", QByteArray("<SvTrigger/>\n").repeated(10000)) << 2 << 1 << "";
+    QTest::newRow("4,000 characters referenced 50,000 times")
+        << doctype("<!ENTITY e '" + QByteArray(4000, 'n') + "'>",
+                   "<SvTrigger ID=\"0\" name=\"" + QByteArray("&e;").repeated(50000) + "\"/>")
+        << 2 << 1 << "";
+    QByteArray laughs = "<!ENTITY l0 'lol'>";
+    for (int i = 1; i < 10; ++i)
+        laughs += "<!ENTITY l" + QByteArray::number(i) + " '"
+                  + ("&l" + QByteArray::number(i - 1) + ";").repeated(10) + "'>";
+    QTest::newRow("billion laughs")
+        << doctype(laughs, "<SvTrigger ID=\"0\" name=\"&l9;\"/>") << 2 << 1 << "";
+
+    // A file that would change the score, or fail it, if it were read.
+    const QString outside = m_dir.filePath(QStringLiteral("outside.dtd"));
+    writeText(outside, "<!ATTLIST SvTrigger name CDATA 'outside'>\n<!ENTITY x 'outside'>\n");
+    const QByteArray url = QUrl::fromLocalFile(outside).toEncoded();
+    QTest::newRow("external entity")
+        << doctype("<!ENTITY x SYSTEM '" + url + "'>", "<SvTrigger ID=\"0\" name=\"&x;\"/>") << 2
+        << 1 << "";
+    QTest::newRow("parameter entity reference")
+        << doctype("\t%p;", "<SvTrigger ID=\"0\"/>") << 2 << 2 << "";
+    QTest::newRow("comment") << doctype("<!-- ]> -->", "<SvTrigger ID=\"0\"/>") << 2 << 1 << "";
+    QTest::newRow("instruction") << doctype("<?pi ?>", "<SvTrigger ID=\"0\"/>") << 2 << 1 << "";
+    QTest::newRow("after blank lines and a quoted '['")
+        << QByteArray("<!DOCTYPE SvScore SYSTEM \"[\" [\r\n\r\n \t<!ELEMENT a ANY>]><SvScore/>") << 3 << 3
+        << "";
+    QTest::newRow("after 100,000 blanks, over many reads")
+        << "<!DOCTYPE SvScore [" + QByteArray(100000, ' ') + "<!ENTITY e 'e'>]><SvScore/>" << 1
+        << 100020 << "";
+    QTest::newRow("after the root") << QByteArray("<SvScore/>\n<!DOCTYPE SvScore [<!ENTITY e 'e'>]>\n")
+                                    << 2 << 20 << "";
+
+    const QByteArray trigger = "<SvScore>\n<SvTrigger ID=\"0\" name=\"t\"/>\n</SvScore>\n";
+    QTest::newRow("bare") << "<!DOCTYPE SvScore>\n" + trigger << 0 << 0 << "t";
+    QTest::newRow("empty subset") << "<!DOCTYPE SvScore [ \r\n\t]>\n" + trigger << 0 << 0 << "t";
+    QTest::newRow("external subset, not read")
+        << "<!DOCTYPE SvScore SYSTEM \"" + url + "\">\n<SvScore>\n<SvTrigger ID=\"0\"/>\n</SvScore>\n"
+        << 0 << 0 << "";
+    QTest::newRow("public id, not read")
+        << "<!DOCTYPE SvScore PUBLIC '-//x//y' '" + url + "'>\n<SvScore>\n<SvTrigger ID=\"0\"/>\n</SvScore>\n"
+        << 0 << 0 << "";
+}
+
+// Whatever a document type declares inside the file is refused before the
+// reader sees it, at once; nothing outside the file is ever opened.
+void tst_SvParser::documentTypes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    const QString fileName = m_dir.filePath(QStringLiteral("doctype.xml"));
+    writeText(fileName, content);
+
+    SvStdoutCapture out;
+    QElapsedTimer clock;
+    clock.start();
+    SvParser parser(fileName);
+    const qint64 elapsed = clock.elapsed();
+    const auto triggers = parser.readTriggers();
+    QCOMPARE(out.lines(), line == 0 ? QStringList() : QStringList{loadingFailed});
+    // Any of them takes seconds when the reader expands it.
+    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    if (line == 0) {
+        QVERIFY(parser.isLoaded());
+        QCOMPARE(triggers.keys(), QList<int>{0});
+        QCOMPARE(triggers.value(0)->name(), name);
+    } else {
+        QVERIFY(!parser.isLoaded());
+        QVERIFY(triggers.isEmpty());
+        QCOMPARE(parser.loadError().reason, QStringLiteral("document type declarations are not read"));
         QCOMPARE(parser.loadError().line, qint64(line));
         QCOMPARE(parser.loadError().column, qint64(column));
     }

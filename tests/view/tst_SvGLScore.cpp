@@ -235,6 +235,20 @@ void tst_SvGLScore::refusedFileSaysWhy_data()
     QTest::newRow("257 attributes")
         << "wide.xml" << "<SvScore>\n\t<SvCurve" + attributes + "/>\n</SvScore>\n"
         << ", line 2, column 2: start tag with more than 256 attributes" << true;
+    QTest::newRow("document type with declarations")
+        << "doctype.xml" << QByteArray("<!DOCTYPE SvScore [\n<!ENTITY e 'e'>\n]>\n<SvScore>&e;</SvScore>\n")
+        << ", line 2, column 1: document type declarations are not read" << true;
+    // Of a bad byte and a tag mismatch, the first in the file is named.
+    QTest::newRow("bad byte before a mismatch")
+        << "before.xml" << QByteArray("<SvScore>\n<c v='\xff'/>\n<a></b>\n</SvScore>\n")
+        << ", line 2, column 7: Encountered incorrectly encoded content." << true;
+    for (const int distance : {100, 10000, 20000}) {
+        const QByteArray content = "<SvScore>\n<a></b>\n<c v='" + QByteArray(distance - 1, 'v')
+                                   + "\xff'/>\n</SvScore>\n";
+        QTest::addRow("bad byte %d characters after a mismatch", distance)
+            << QStringLiteral("after%1.xml").arg(distance) << content
+            << ", line 2, column 7: Opening and ending tag mismatch." << true;
+    }
 }
 
 // A file that could not be read says why, on the console after the load
