@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -88,6 +89,18 @@ bool fittedColumn(int kind, int col)
     return true;
 }
 
+// Entries exactly as a box's own addItems makes them, in a model that the
+// boxes of a column share. No box may change it (none is editable, and
+// nothing adds or renames entries), or every box of the column would change.
+QAbstractItemModel *sharedEntries(const QStringList &entries, QObject *owner)
+{
+    auto *model = new QStandardItemModel(owner);
+    QComboBox filler;
+    filler.setModel(model);
+    filler.addItems(entries);
+    return model;
+}
+
 QString captionFormat(int kind)
 {
     switch (kind) {
@@ -109,6 +122,11 @@ SvControlCenter::SvControlCenter(SvToolHost &host, QWidget *parent)
     , m_host(host)
 {
     m_tabs = new QTabWidget(this);
+    m_styleEntries = sharedEntries({QStringLiteral("Lines"), QStringLiteral("Splines")}, this);
+    m_playbackEntries =
+        sharedEntries({QStringLiteral("Forward"), QStringLiteral("Backward")}, this);
+    m_modeEntries = sharedEntries(
+        {QStringLiteral("Single"), QStringLiteral("Repeat"), QStringLiteral("Fwd/Bckwd")}, this);
     for (int kind = CurveObject; kind <= TriggerObject; ++kind) {
         m_pages[kind] = new QWidget;
         m_tables[kind] = new QTableWidget(0, int(headers(kind).size()), m_pages[kind]);
@@ -336,7 +354,7 @@ void SvControlCenter::setText(int kind, int row, int col, const QString &text, b
         item->setText(text);
     }
     if (readOnly && item->flags() != Qt::NoItemFlags) {
-        item->setBackground(m_readOnlyColor);
+        item->setBackground(m_readOnlyBrush);
         item->setFlags(Qt::NoItemFlags);
     }
     if (tableSeen(kind))
@@ -353,22 +371,22 @@ void SvControlCenter::setChoice(int kind, int row, int col, int index)
         box->setCurrentIndex(index);
         return;
     }
-    QStringList entries;
+    QAbstractItemModel *entries = nullptr;
     void (SvControlCenter::*sweep)() = nullptr;
     if (kind == CurveObject) {
-        entries = {QStringLiteral("Lines"), QStringLiteral("Splines")};
+        entries = m_styleEntries;
         sweep = &SvControlCenter::updateCurvesDrawTypes;
     } else if (col == cursorsPlaybackCol) {
-        entries = {QStringLiteral("Forward"), QStringLiteral("Backward")};
+        entries = m_playbackEntries;
         sweep = &SvControlCenter::updateCursorsBackward;
     } else {
-        entries = {QStringLiteral("Single"), QStringLiteral("Repeat"), QStringLiteral("Fwd/Bckwd")};
+        entries = m_modeEntries;
         sweep = &SvControlCenter::updateCursorsMode;
     }
     // Filled, set and placed before it is connected: building a row runs no
-    // sweep.
+    // sweep. The box's own empty model goes when the shared one is set.
     auto *box = new QComboBox;
-    box->addItems(entries);
+    box->setModel(entries);
     box->setCurrentIndex(index);
     t->setCellWidget(row, col, box);
     connect(box, &QComboBox::currentIndexChanged, this, sweep);

@@ -2,12 +2,14 @@
 
 #include "SvObjectRows.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QDialog>
 #include <QHash>
 
 #include <array>
 
+class QAbstractItemModel;
 class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
@@ -87,7 +89,15 @@ private:
     bool tableSeen(int kind) const;
 
     const QColor m_readOnlyColor{0, 0, 0, 3};
+    // One brush for every read-only cell: shared, not one each.
+    const QBrush m_readOnlyBrush{m_readOnlyColor};
     QTabWidget *m_tabs = nullptr;
+    // The entries of the Style, Playback and Mode boxes, one model for all
+    // the boxes of a column. Children made after the tab widget, so they go
+    // after every box.
+    QAbstractItemModel *m_styleEntries = nullptr;
+    QAbstractItemModel *m_playbackEntries = nullptr;
+    QAbstractItemModel *m_modeEntries = nullptr;
     std::array<QWidget *, 4> m_pages{};
     // By kind code: curves, trajectories, cursors, triggers.
     std::array<QTableWidget *, 4> m_tables{};

@@ -112,6 +112,7 @@ private slots:
     void directionAndModeSweeps();
     void choiceBoxes_data();
     void choiceBoxes();
+    void sharedEntriesAndBrush();
     void backspaceTwoTables();
     void backspaceTrajectoryCascade();
     void backspaceStaleAndMissing();
@@ -734,6 +735,46 @@ void tst_SvControlCenter::choiceBoxes()
     cc.refreshObjectRow(kind, object->id());
     QCOMPARE(boxAt(2)->currentIndex(), next);
     checkAll("refreshed");
+}
+
+// One set of entries per choice column and one brush for the read-only
+// cells, however many rows.
+void tst_SvControlCenter::sharedEntriesAndBrush()
+{
+    ChoiceFixture f;
+    SvControlCenter cc(f.host, nullptr);
+    f.addRows(cc);
+    QSet<const QAbstractItemModel *> models;
+    for (const auto &[kind, col] : {std::pair{int(CurveObject), 6}, std::pair{int(CursorObject), 8},
+                                    std::pair{int(CursorObject), 9}}) {
+        QTableWidget *t = cc.table(kind);
+        const QAbstractItemModel *first =
+            qobject_cast<QComboBox *>(t->cellWidget(0, col))->model();
+        for (int row = 1; row < t->rowCount(); ++row)
+            QCOMPARE(qobject_cast<QComboBox *>(t->cellWidget(row, col))->model(), first);
+        models.insert(first);
+    }
+    QCOMPARE(models.size(), 3);
+
+    const QBrushData *brush = nullptr;
+    int readOnly = 0;
+    for (int kind = 0; kind < 4; ++kind) {
+        QTableWidget *t = cc.table(kind);
+        for (int row = 0; row < t->rowCount(); ++row) {
+            for (int col = 0; col < t->columnCount(); ++col) {
+                const QTableWidgetItem *item = t->item(row, col);
+                if (!item || item->flags() != Qt::NoItemFlags)
+                    continue;
+                QBrush b = item->data(Qt::BackgroundRole).value<QBrush>();
+                QCOMPARE(b.color(), QColor(0, 0, 0, 3));
+                if (!brush)
+                    brush = b.data_ptr().get();
+                QCOMPARE(b.data_ptr().get(), brush);
+                ++readOnly;
+            }
+        }
+    }
+    QVERIFY(readOnly > 10);
 }
 
 void tst_SvControlCenter::backspaceTwoTables()
