@@ -11,9 +11,9 @@
 // then opened in a tab of a shown main window over a real GL view, drawn,
 // and its control center shown. Printed: the resident size with the
 // control center hidden and shown, the file size and the ratio of the
-// resident size to it, then the heap each cursor row and each curve row of
-// the control center holds (the heap in use with and without the rows of
-// one table, over the rows).
+// resident size to it, the heap in use, then the heap a row of the control
+// center holds, by table (the heap in use with and without the rows of one
+// table, over the rows).
 
 #include "SvBenchScore.h"
 #include "SvControlCenter.h"
@@ -150,6 +150,7 @@ int main(int argc, char **argv)
         return 1;
     settle(500);
     const double shown = residentMiB();
+    const double heapShown = heapInUseKiB() / 1024.0;
 
     std::printf("score: %d curves of %d points, %d cursors, %d triggers; file %.1f MiB\n", curves,
                 points, cursors, triggers, fileMiB);
@@ -157,10 +158,18 @@ int main(int argc, char **argv)
                 start, opened, shown);
     std::printf("ratio to the file: opened %.2f, control center shown %.2f\n", opened / fileMiB,
                 shown / fileMiB);
+    std::printf("heap in use, control center shown: %.1f MiB\n", heapShown);
     const double cursorRow = rowCostKiB(cc->table(CursorObject));
     const double curveRow = rowCostKiB(cc->table(CurveObject));
-    std::printf("control center heap per row: cursor %.2f KiB, curve %.2f KiB\n", cursorRow,
-                curveRow);
+    const double trajectRow = rowCostKiB(cc->table(TrajectObject));
+    const double triggerRow = rowCostKiB(cc->table(TriggerObject));
+    std::printf("control center heap per row: cursor %.2f KiB, curve %.2f KiB, trajectory %.2f "
+                "KiB, trigger %.2f KiB\n",
+                cursorRow, curveRow, trajectRow, triggerRow);
+    std::printf("control center heap in all its rows: %.1f MiB\n",
+                (cursorRow * cursors + curveRow * curves + trajectRow * cursors
+                 + triggerRow * triggers)
+                    / 1024.0);
     std::fflush(stdout);
     Q_CLEANUP_RESOURCE(pixmaps);
     return 0;
