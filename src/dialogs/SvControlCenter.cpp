@@ -89,16 +89,62 @@ bool fittedColumn(int kind, int col)
     return true;
 }
 
-// Entries exactly as a box's own addItems makes them, in a model that the
-// boxes of a column share. No box may change it (none is editable, and
-// nothing adds or renames entries), or every box of the column would change.
-QAbstractItemModel *sharedEntries(const QStringList &entries, QObject *owner)
+// Entries exactly as a box's own addItems makes them, in a model that up
+// to boxesPerModel boxes of a column share. A box that goes disconnects
+// from its model by walking the connections of every box on it, so one
+// model for a whole column would make closing a large score quadratic. No
+// box may change the entries (none is editable, and nothing adds or renames
+// entries), or every box on the model would change.
+class SvChoiceEntries : public QStandardItemModel
 {
-    auto *model = new QStandardItemModel(owner);
-    QComboBox filler;
-    filler.setModel(model);
-    filler.addItems(entries);
-    return model;
+public:
+    static constexpr int boxesPerModel = 64;
+
+    SvChoiceEntries(const QStringList &entries, QObject *owner)
+        : QStandardItemModel(owner)
+    {
+        QComboBox filler;
+        filler.setModel(this);
+        filler.addItems(entries);
+    }
+
+    bool full() const { return m_taken >= boxesPerModel; }
+
+    void take(QComboBox *box)
+    {
+        box->setModel(this);
+        ++m_taken;
+        ++m_boxes;
+        connect(box, &QObject::destroyed, this, [this] {
+            if (--m_boxes == 0 && m_retired)
+                deleteLater();
+        });
+    }
+
+    // New boxes take another model; this one goes with its last box.
+    void retire()
+    {
+        m_retired = true;
+        if (m_boxes == 0)
+            deleteLater();
+    }
+
+private:
+    int m_taken = 0;
+    int m_boxes = 0;
+    bool m_retired = false;
+};
+
+QStringList choiceEntries(int which)
+{
+    switch (which) {
+    case 0:
+        return {QStringLiteral("Lines"), QStringLiteral("Splines")};
+    case 1:
+        return {QStringLiteral("Forward"), QStringLiteral("Backward")};
+    default:
+        return {QStringLiteral("Single"), QStringLiteral("Repeat"), QStringLiteral("Fwd/Bckwd")};
+    }
 }
 
 QString captionFormat(int kind)
@@ -122,11 +168,6 @@ SvControlCenter::SvControlCenter(SvToolHost &host, QWidget *parent)
     , m_host(host)
 {
     m_tabs = new QTabWidget(this);
-    m_styleEntries = sharedEntries({QStringLiteral("Lines"), QStringLiteral("Splines")}, this);
-    m_playbackEntries =
-        sharedEntries({QStringLiteral("Forward"), QStringLiteral("Backward")}, this);
-    m_modeEntries = sharedEntries(
-        {QStringLiteral("Single"), QStringLiteral("Repeat"), QStringLiteral("Fwd/Bckwd")}, this);
     for (int kind = CurveObject; kind <= TriggerObject; ++kind) {
         m_pages[kind] = new QWidget;
         m_tables[kind] = new QTableWidget(0, int(headers(kind).size()), m_pages[kind]);
@@ -371,22 +412,28 @@ void SvControlCenter::setChoice(int kind, int row, int col, int index)
         box->setCurrentIndex(index);
         return;
     }
-    QAbstractItemModel *entries = nullptr;
+    int which = 0;
     void (SvControlCenter::*sweep)() = nullptr;
     if (kind == CurveObject) {
-        entries = m_styleEntries;
         sweep = &SvControlCenter::updateCurvesDrawTypes;
     } else if (col == cursorsPlaybackCol) {
-        entries = m_playbackEntries;
+        which = 1;
         sweep = &SvControlCenter::updateCursorsBackward;
     } else {
-        entries = m_modeEntries;
+        which = 2;
         sweep = &SvControlCenter::updateCursorsMode;
+    }
+    auto *entries = static_cast<SvChoiceEntries *>(m_entries[which]);
+    if (!entries || entries->full()) {
+        if (entries)
+            entries->retire();
+        entries = new SvChoiceEntries(choiceEntries(which), this);
+        m_entries[which] = entries;
     }
     // Filled, set and placed before it is connected: building a row runs no
     // sweep. The box's own empty model goes when the shared one is set.
     auto *box = new QComboBox;
-    box->setModel(entries);
+    entries->take(box);
     box->setCurrentIndex(index);
     t->setCellWidget(row, col, box);
     connect(box, &QComboBox::currentIndexChanged, this, sweep);

@@ -9,7 +9,7 @@
 
 #include <array>
 
-class QAbstractItemModel;
+class QStandardItemModel;
 class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
@@ -92,12 +92,10 @@ private:
     // One brush for every read-only cell: shared, not one each.
     const QBrush m_readOnlyBrush{m_readOnlyColor};
     QTabWidget *m_tabs = nullptr;
-    // The entries of the Style, Playback and Mode boxes, one model for all
-    // the boxes of a column. Children made after the tab widget, so they go
-    // after every box.
-    QAbstractItemModel *m_styleEntries = nullptr;
-    QAbstractItemModel *m_playbackEntries = nullptr;
-    QAbstractItemModel *m_modeEntries = nullptr;
+    // The entries of the Style, Playback and Mode boxes: the model that the
+    // next box of each column shares. Children made after the tab widget,
+    // so they go after every box.
+    std::array<QStandardItemModel *, 3> m_entries{};
     std::array<QWidget *, 4> m_pages{};
     // By kind code: curves, trajectories, cursors, triggers.
     std::array<QTableWidget *, 4> m_tables{};

@@ -737,8 +737,8 @@ void tst_SvControlCenter::choiceBoxes()
     checkAll("refreshed");
 }
 
-// One set of entries per choice column and one brush for the read-only
-// cells, however many rows.
+// One set of entries per choice column, shared by up to 64 boxes, and one
+// brush for the read-only cells, however many rows.
 void tst_SvControlCenter::sharedEntriesAndBrush()
 {
     ChoiceFixture f;
@@ -755,6 +755,30 @@ void tst_SvControlCenter::sharedEntriesAndBrush()
         models.insert(first);
     }
     QCOMPARE(models.size(), 3);
+
+    // A long column shares a few models, and the models of rows that went
+    // go with them.
+    SvScore &score = *f.host.score();
+    for (int id = 5; id < 200; ++id) {
+        addCurve(score, id, {0.2f, 0.8f});
+        cc.addOrRemoveObjectRow(CurveObject, true, id);
+    }
+    QTableWidget *curves = cc.table(CurveObject);
+    QSet<const QAbstractItemModel *> styleModels;
+    for (int row = 0; row < curves->rowCount(); ++row) {
+        const auto *box = qobject_cast<QComboBox *>(curves->cellWidget(row, 6));
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(0), QStringLiteral("Lines"));
+        QCOMPARE(box->itemText(1), QStringLiteral("Splines"));
+        styleModels.insert(box->model());
+    }
+    QCOMPARE(styleModels.size(), 4);
+    for (int id = 0; id < 200; ++id)
+        cc.addOrRemoveObjectRow(CurveObject, false, id);
+    QCOMPARE(curves->rowCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(cc.findChildren<QAbstractItemModel *>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
 
     const QBrushData *brush = nullptr;
     int readOnly = 0;
