@@ -14,6 +14,11 @@ constexpr int perKind = 2500;
 // every trajectory carries one cursor.
 std::unique_ptr<SvScore> generateScore(int count = perKind, bool allSplines = false);
 
+// A score shaped like a long piece: curves of pointsPerCurve points, every
+// other one a spline, each cursor on a trajectory of its own, and triggers.
+std::unique_ptr<SvScore> generatePieceScore(int curves, int pointsPerCurve, int cursors,
+                                            int triggers);
+
 // Sends stdout to /dev/null while it lives: loading prints a version line on
 // every run, which would bury the report.
 class QuietStdout

@@ -124,6 +124,18 @@ void construction(benchmark::State &state)
     }
 }
 
+// Closing a score: its control center goes with its 7,500 choice boxes.
+void teardown(benchmark::State &state)
+{
+    BenchHost &host = sharedHost();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto cc = std::make_unique<SvControlCenter>(host, nullptr);
+        state.ResumeTiming();
+        cc.reset();
+    }
+}
+
 // A control center shown on the given tab, or hidden.
 std::unique_ptr<SvControlCenter> centerFor(bool shown, int tab)
 {
@@ -239,6 +251,7 @@ void styleChange(benchmark::State &state)
 
 BENCHMARK(loadScoreFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(construction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(teardown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(refreshOneRow)
     ->ArgsProduct({{0, 1}, {CurveObject, CursorObject, TriggerObject}})
     ->ArgNames({"shown", "kind"})

@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -86,6 +87,64 @@ bool fittedColumn(int kind, int col)
     if (kind == CursorObject)
         return col != cursorsPlaybackCol && col != cursorsModeCol;
     return true;
+}
+
+// Entries exactly as a box's own addItems makes them, in a model that up
+// to boxesPerModel boxes of a column share. A box that goes disconnects
+// from its model by walking the connections of every box on it, so one
+// model for a whole column would make closing a large score quadratic. No
+// box may change the entries (none is editable, and nothing adds or renames
+// entries), or every box on the model would change.
+class SvChoiceEntries : public QStandardItemModel
+{
+public:
+    static constexpr int boxesPerModel = 64;
+
+    SvChoiceEntries(const QStringList &entries, QObject *owner)
+        : QStandardItemModel(owner)
+    {
+        QComboBox filler;
+        filler.setModel(this);
+        filler.addItems(entries);
+    }
+
+    bool full() const { return m_taken >= boxesPerModel; }
+
+    void take(QComboBox *box)
+    {
+        box->setModel(this);
+        ++m_taken;
+        ++m_boxes;
+        connect(box, &QObject::destroyed, this, [this] {
+            if (--m_boxes == 0 && m_retired)
+                deleteLater();
+        });
+    }
+
+    // New boxes take another model; this one goes with its last box.
+    void retire()
+    {
+        m_retired = true;
+        if (m_boxes == 0)
+            deleteLater();
+    }
+
+private:
+    int m_taken = 0;
+    int m_boxes = 0;
+    bool m_retired = false;
+};
+
+QStringList choiceEntries(int which)
+{
+    switch (which) {
+    case 0:
+        return {QStringLiteral("Lines"), QStringLiteral("Splines")};
+    case 1:
+        return {QStringLiteral("Forward"), QStringLiteral("Backward")};
+    default:
+        return {QStringLiteral("Single"), QStringLiteral("Repeat"), QStringLiteral("Fwd/Bckwd")};
+    }
 }
 
 QString captionFormat(int kind)
@@ -336,7 +395,7 @@ void SvControlCenter::setText(int kind, int row, int col, const QString &text, b
         item->setText(text);
     }
     if (readOnly && item->flags() != Qt::NoItemFlags) {
-        item->setBackground(m_readOnlyColor);
+        item->setBackground(m_readOnlyBrush);
         item->setFlags(Qt::NoItemFlags);
     }
     if (tableSeen(kind))
@@ -353,22 +412,28 @@ void SvControlCenter::setChoice(int kind, int row, int col, int index)
         box->setCurrentIndex(index);
         return;
     }
-    QStringList entries;
+    int which = 0;
     void (SvControlCenter::*sweep)() = nullptr;
     if (kind == CurveObject) {
-        entries = {QStringLiteral("Lines"), QStringLiteral("Splines")};
         sweep = &SvControlCenter::updateCurvesDrawTypes;
     } else if (col == cursorsPlaybackCol) {
-        entries = {QStringLiteral("Forward"), QStringLiteral("Backward")};
+        which = 1;
         sweep = &SvControlCenter::updateCursorsBackward;
     } else {
-        entries = {QStringLiteral("Single"), QStringLiteral("Repeat"), QStringLiteral("Fwd/Bckwd")};
+        which = 2;
         sweep = &SvControlCenter::updateCursorsMode;
     }
+    auto *entries = static_cast<SvChoiceEntries *>(m_entries[which]);
+    if (!entries || entries->full()) {
+        if (entries)
+            entries->retire();
+        entries = new SvChoiceEntries(choiceEntries(which), this);
+        m_entries[which] = entries;
+    }
     // Filled, set and placed before it is connected: building a row runs no
-    // sweep.
+    // sweep. The box's own empty model goes when the shared one is set.
     auto *box = new QComboBox;
-    box->addItems(entries);
+    entries->take(box);
     box->setCurrentIndex(index);
     t->setCellWidget(row, col, box);
     connect(box, &QComboBox::currentIndexChanged, this, sweep);

@@ -2,12 +2,14 @@
 
 #include "SvObjectRows.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QDialog>
 #include <QHash>
 
 #include <array>
 
+class QStandardItemModel;
 class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
@@ -87,7 +89,13 @@ private:
     bool tableSeen(int kind) const;
 
     const QColor m_readOnlyColor{0, 0, 0, 3};
+    // One brush for every read-only cell: shared, not one each.
+    const QBrush m_readOnlyBrush{m_readOnlyColor};
     QTabWidget *m_tabs = nullptr;
+    // The entries of the Style, Playback and Mode boxes: the model that the
+    // next box of each column shares. Children made after the tab widget,
+    // so they go after every box.
+    std::array<QStandardItemModel *, 3> m_entries{};
     std::array<QWidget *, 4> m_pages{};
     // By kind code: curves, trajectories, cursors, triggers.
     std::array<QTableWidget *, 4> m_tables{};

@@ -245,8 +245,9 @@ uint64_t SvCurveVertices::keyOf(const SvCurve &curve)
 
 void SvCurveVertices::build(const SvCurve &curve, float tolerance, Strip &strip)
 {
-    std::vector<SvVertex> &v = strip.vertices;
-    v.clear();
+    // Built apart and kept at its exact size: the full strip of a long curve
+    // is many times what simplifying it leaves.
+    std::vector<SvVertex> v;
     const SvPoint p = curve.position();
     const float m = curve.realMin();
     const float r = std::fabs(curve.realMax() - m);
@@ -279,6 +280,7 @@ void SvCurveVertices::build(const SvCurve &curve, float tolerance, Strip &strip)
         v.erase(std::unique(v.begin(), v.end()), v.end());
     }
     simplify(v, tolerance);
+    strip.vertices = std::vector<SvVertex>(v.begin(), v.end());
     strip.minX = strip.minY = strip.maxX = strip.maxY = 0.0f;
     if (!v.empty()) {
         strip.minX = strip.maxX = v.front().x;

@@ -110,6 +110,9 @@ private slots:
     void cellEditTakesEditLock();
     void styleSweep();
     void directionAndModeSweeps();
+    void choiceBoxes_data();
+    void choiceBoxes();
+    void sharedEntriesAndBrush();
     void backspaceTwoTables();
     void backspaceTrajectoryCascade();
     void backspaceStaleAndMissing();
@@ -607,6 +610,195 @@ void tst_SvControlCenter::directionAndModeSweeps()
     qobject_cast<QComboBox *>(t->cellWidget(1, 9))->setCurrentIndex(2);
     QCOMPARE(b->mode(), int(FwdBckwdMode));
     QCOMPARE(a->mode(), int(SingleMode));
+}
+
+namespace {
+
+// The index a choice cell shows for its object.
+int choiceOf(int kind, int col, const SvObject *object)
+{
+    if (kind == CurveObject)
+        return static_cast<const SvCurve *>(object)->drawType() == LinesDraw ? 0 : 1;
+    const auto *cursor = static_cast<const SvCursor *>(object);
+    return col == 8 ? (cursor->isForward() ? 0 : 1) : int(cursor->mode());
+}
+
+// Curves of both styles and cursors of both directions and every mode, some
+// rows filled at construction and one added after.
+struct ChoiceFixture {
+    SvFakeToolHost host;
+    SvTraject *line = nullptr;
+
+    ChoiceFixture()
+    {
+        SvScore &score = *host.score();
+        for (int id = 0; id < 4; ++id)
+            addCurve(score, id, {0.2f, 0.8f, 0.5f}, id % 2 ? SplinesDraw : LinesDraw);
+        line = addLine(score, 0, pt(0, 0), pt(10, 0));
+        for (int id = 0; id < 6; ++id)
+            addCursor(score, id, line, id % 2 == 0, id % 3, 1.0f, 1.0f, 3.0f);
+        score.updateNextIDs();
+    }
+
+    void addRows(SvControlCenter &cc)
+    {
+        SvScore &score = *host.score();
+        addCurve(score, 4, {0.1f, 0.9f}, SplinesDraw);
+        addCursor(score, 6, line, false, FwdBckwdMode, 1.0f, 1.0f, 3.0f);
+        score.updateNextIDs();
+        cc.addOrRemoveObjectRow(CurveObject, true, 4);
+        cc.addOrRemoveObjectRow(CursorObject, true, 6);
+    }
+
+    SvObject *objectAt(SvControlCenter &cc, int kind, int row)
+    {
+        const int id = cell(cc.table(kind), row, 0).toInt();
+        return kind == CurveObject ? static_cast<SvObject *>(host.score()->curve(id))
+                                   : host.score()->cursor(id);
+    }
+};
+
+} // namespace
+
+void tst_SvControlCenter::choiceBoxes_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("curves, Style") << int(CurveObject) << 6 << QStringList{"Lines", "Splines"};
+    QTest::newRow("cursors, Playback")
+        << int(CursorObject) << 8 << QStringList{"Forward", "Backward"};
+    QTest::newRow("cursors, Mode")
+        << int(CursorObject) << 9 << QStringList{"Single", "Repeat", "Fwd/Bckwd"};
+}
+
+// Every box of a choice column offers the entries a box filled by its own
+// addItems offers, shows its object's choice, and a choice made in any box
+// sets every object of the table from its own box; no box's entries change.
+void tst_SvControlCenter::choiceBoxes()
+{
+    QFETCH(int, kind);
+    QFETCH(int, col);
+    QFETCH(QStringList, entries);
+
+    ChoiceFixture f;
+    SvControlCenter cc(f.host, nullptr);
+    f.addRows(cc);
+    QTableWidget *t = cc.table(kind);
+    QComboBox reference;
+    reference.addItems(entries);
+    const QAbstractItemModel *ref = reference.model();
+
+    auto boxAt = [&](int row) { return qobject_cast<QComboBox *>(t->cellWidget(row, col)); };
+    auto checkAll = [&](const char *when) {
+        for (int row = 0; row < t->rowCount(); ++row) {
+            const QComboBox *box = boxAt(row);
+            QVERIFY2(box, when);
+            QVERIFY(!t->item(row, col));
+            QVERIFY(!box->isEditable());
+            QCOMPARE(box->count(), int(entries.size()));
+            for (int i = 0; i < entries.size(); ++i) {
+                const QModelIndex at = box->model()->index(i, box->modelColumn(), box->rootModelIndex());
+                QCOMPARE(box->itemText(i), entries[i]);
+                QCOMPARE(box->model()->itemData(at), ref->itemData(ref->index(i, 0)));
+                QCOMPARE(box->model()->flags(at), ref->flags(ref->index(i, 0)));
+            }
+            QCOMPARE(box->currentIndex(), choiceOf(kind, col, f.objectAt(cc, kind, row)));
+        }
+    };
+
+    QCOMPARE(t->rowCount(), kind == CurveObject ? 5 : 7);
+    checkAll("filled");
+    if (QTest::currentTestFailed())
+        return;
+    for (int row = 0; row < t->rowCount(); ++row) {
+        for (int i = 0; i < entries.size(); ++i) {
+            if (boxAt(row)->currentIndex() == i)
+                continue;
+            boxAt(row)->setCurrentIndex(i);
+            QCOMPARE(choiceOf(kind, col, f.objectAt(cc, kind, row)), i);
+            checkAll("after a choice");
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // A refreshed row shows the object's new choice.
+    SvObject *object = f.objectAt(cc, kind, 2);
+    const int next = (choiceOf(kind, col, object) + 1) % int(entries.size());
+    if (kind == CurveObject)
+        static_cast<SvCurve *>(object)->setDrawType(LinesDraw - next);
+    else if (col == 8)
+        static_cast<SvCursor *>(object)->setForward(next == 0);
+    else
+        static_cast<SvCursor *>(object)->setMode(next);
+    cc.refreshObjectRow(kind, object->id());
+    QCOMPARE(boxAt(2)->currentIndex(), next);
+    checkAll("refreshed");
+}
+
+// One set of entries per choice column, shared by up to 64 boxes, and one
+// brush for the read-only cells, however many rows.
+void tst_SvControlCenter::sharedEntriesAndBrush()
+{
+    ChoiceFixture f;
+    SvControlCenter cc(f.host, nullptr);
+    f.addRows(cc);
+    QSet<const QAbstractItemModel *> models;
+    for (const auto &[kind, col] : {std::pair{int(CurveObject), 6}, std::pair{int(CursorObject), 8},
+                                    std::pair{int(CursorObject), 9}}) {
+        QTableWidget *t = cc.table(kind);
+        const QAbstractItemModel *first =
+            qobject_cast<QComboBox *>(t->cellWidget(0, col))->model();
+        for (int row = 1; row < t->rowCount(); ++row)
+            QCOMPARE(qobject_cast<QComboBox *>(t->cellWidget(row, col))->model(), first);
+        models.insert(first);
+    }
+    QCOMPARE(models.size(), 3);
+
+    // A long column shares a few models, and the models of rows that went
+    // go with them.
+    SvScore &score = *f.host.score();
+    for (int id = 5; id < 200; ++id) {
+        addCurve(score, id, {0.2f, 0.8f});
+        cc.addOrRemoveObjectRow(CurveObject, true, id);
+    }
+    QTableWidget *curves = cc.table(CurveObject);
+    QSet<const QAbstractItemModel *> styleModels;
+    for (int row = 0; row < curves->rowCount(); ++row) {
+        const auto *box = qobject_cast<QComboBox *>(curves->cellWidget(row, 6));
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(0), QStringLiteral("Lines"));
+        QCOMPARE(box->itemText(1), QStringLiteral("Splines"));
+        styleModels.insert(box->model());
+    }
+    QCOMPARE(styleModels.size(), 4);
+    for (int id = 0; id < 200; ++id)
+        cc.addOrRemoveObjectRow(CurveObject, false, id);
+    QCOMPARE(curves->rowCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(cc.findChildren<QAbstractItemModel *>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
+
+    const QBrushData *brush = nullptr;
+    int readOnly = 0;
+    for (int kind = 0; kind < 4; ++kind) {
+        QTableWidget *t = cc.table(kind);
+        for (int row = 0; row < t->rowCount(); ++row) {
+            for (int col = 0; col < t->columnCount(); ++col) {
+                const QTableWidgetItem *item = t->item(row, col);
+                if (!item || item->flags() != Qt::NoItemFlags)
+                    continue;
+                QBrush b = item->data(Qt::BackgroundRole).value<QBrush>();
+                QCOMPARE(b.color(), QColor(0, 0, 0, 3));
+                if (!brush)
+                    brush = b.data_ptr().get();
+                QCOMPARE(b.data_ptr().get(), brush);
+                ++readOnly;
+            }
+        }
+    }
+    QVERIFY(readOnly > 10);
 }
 
 void tst_SvControlCenter::backspaceTwoTables()

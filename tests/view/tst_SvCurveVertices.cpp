@@ -134,6 +134,7 @@ private slots:
     void sawtoothInLinearTime();
     void smallCurvesKeepWhatTheyAlwaysKept_data();
     void smallCurvesKeepWhatTheyAlwaysKept();
+    void rebuiltStripsHoldOnlyTheirVertices();
 };
 
 Q_DECLARE_METATYPE(Shape)
@@ -199,6 +200,8 @@ void tst_SvCurveVertices::withinTolerance()
     const std::vector<SvVertex> &kept = vertices.strip(*curve, 0, tolerance).vertices;
     QVERIFY(kept.size() >= 2);
     QVERIFY(kept.size() <= size_t(mostKept));
+    // Nothing held beyond the vertices kept.
+    QCOMPARE(kept.capacity(), kept.size());
     QVERIFY(kept.front() == full.front());
     QVERIFY(kept.back() == full.back());
     size_t k = 0;
@@ -266,6 +269,30 @@ void tst_SvCurveVertices::smallCurvesKeepWhatTheyAlwaysKept()
     const std::vector<SvVertex> &kept = vertices.strip(*curve, 0, tolerance).vertices;
     QCOMPARE(kept.size(), expected.size());
     QVERIFY(kept == expected);
+}
+
+// A strip rebuilt for another zoom band, or after its curve changed, holds
+// no more than its own vertices, whatever the one before held; the full
+// strip of a spline, repeats dropped, none either.
+void tst_SvCurveVertices::rebuiltStripsHoldOnlyTheirVertices()
+{
+    const auto curve = curveOf(400, [](int i) { return at(i * 0.1, 5.0 + 4.0 * std::sin(i * 0.1)); },
+                               SplinesDraw);
+    SvCurveVertices vertices;
+    const std::vector<SvVertex> &full = vertices.strip(*curve, 0, 0.0f).vertices;
+    QVERIFY(full == fullStrip(*curve));
+    QCOMPARE(full.capacity(), full.size());
+    const size_t fullSize = full.size();
+
+    const std::vector<SvVertex> &coarse = vertices.strip(*curve, 1, 0.05f).vertices;
+    QVERIFY(coarse.size() * 10 < fullSize);
+    QCOMPARE(coarse.capacity(), coarse.size());
+
+    curve->setDrawType(LinesDraw);
+    const std::vector<SvVertex> &lines = vertices.strip(*curve, 1, 0.05f).vertices;
+    QVERIFY(lines.size() < 400);
+    QCOMPARE(lines.capacity(), lines.size());
+    QCOMPARE(vertices.rebuilds(), int64_t(3));
 }
 
 QTEST_APPLESS_MAIN(tst_SvCurveVertices)
