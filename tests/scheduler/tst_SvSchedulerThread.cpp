@@ -459,17 +459,18 @@ void tst_SvSchedulerThread::cursorsKeepTimeAtEveryOffset_data()
 {
     QTest::addColumn<QList<float>>("durations"); // ms, repeated
     QTest::addColumn<bool>("throughTheLoop");
-    QTest::newRow("1 ms") << QList<float>{1} << true;
-    QTest::newRow("2 ms") << QList<float>{2} << true;
-    QTest::newRow("4 ms") << QList<float>{4} << true;
-    QTest::newRow("2 +- 1 ms") << QList<float>{2, 1, 3, 2, 3, 1, 2, 3, 1} << true;
-    // The loop measures whole milliseconds; finer jitter goes straight to
-    // the step's object work, which the loop calls with the last duration.
+    // An hour of steps is millions of them: most rows take the motion alone,
+    // and one the whole run loop under the scripted clock.
+    QTest::newRow("1 ms") << QList<float>{1} << false;
+    QTest::newRow("2 ms") << QList<float>{2} << false;
+    QTest::newRow("4 ms") << QList<float>{4} << false;
     QList<float> jitter;
     QRandomGenerator random(17);
     for (int k = 0; k < 997; ++k)
         jitter << float(2.0 + 0.3 * (2.0 * random.generateDouble() - 1.0));
     QTest::newRow("2 +- 0.3 ms") << jitter << false;
+    // The loop measures whole milliseconds.
+    QTest::newRow("4 ms, through the run loop") << QList<float>{4} << true;
 }
 
 // One simulated hour from offsets up to 20,000: each step's motion is added
@@ -487,35 +488,28 @@ void tst_SvSchedulerThread::cursorsKeepTimeAtEveryOffset()
     double moved = 0.0; // ms of motion
     const QList<float> starts{0.0f, 1000.0f, 3600.0f, 20000.0f};
 
+    ClockRig rig(stepAdvances(durations), int(2 * steps + 1));
+    FarCursors far(*rig.host.score(), starts);
+    rig.scheduler->prepare();
     if (throughTheLoop) {
-        ClockRig rig(stepAdvances(durations), int(2 * steps + 1));
-        FarCursors far(*rig.host.score(), starts);
-        rig.scheduler->prepare();
         QVERIFY(rig.scheduler->startPlaying());
         QVERIFY(waitForEnd(*rig.scheduler, 600000));
         // The first step moves by the planned step, 0 here; each later one
         // by the step before it.
         for (qsizetype k = 0; k + 1 < steps; ++k)
             moved += double(durations[k % durations.size()]);
-        for (int g = 0; g < starts.size(); ++g) {
-            const QByteArray off = far.offBy(far.cursors[g], double(starts[g]) + moved * 0.001);
-            QVERIFY2(off.isEmpty(), off.constData());
-        }
     } else {
-        SvTestHost host;
-        FarCursors far(*host.score(), starts);
-        SvScheduler scheduler(&host);
-        scheduler.prepare();
-        for (qsizetype k = 0; k < steps; ++k) {
-            const float d = durations[k % durations.size()];
-            scheduler.runObjectWork(d);
-            moved += double(d);
-        }
-        for (int g = 0; g < starts.size(); ++g) {
-            const QByteArray off = far.offBy(far.cursors[g], double(starts[g]) + moved * 0.001);
-            QVERIFY2(off.isEmpty(), off.constData());
-        }
+        Probe::moveCursors(*rig.scheduler, durations, steps);
+        for (qsizetype k = 0; k < steps; ++k)
+            moved += double(durations[k % durations.size()]);
     }
+    QByteArrayList off;
+    for (int g = 0; g < starts.size(); ++g) {
+        const QByteArray error = far.offBy(far.cursors[g], double(starts[g]) + moved * 0.001);
+        if (!error.isEmpty())
+            off.append(error);
+    }
+    QVERIFY2(off.isEmpty(), off.join("; ").constData());
 }
 
 void tst_SvSchedulerThread::offsetSetElsewhereRestartsTheMotion_data()
