@@ -1,15 +1,18 @@
 // playback_drift [RUNS] [load]
 //
-// How well playback keeps the wall clock: one cursor crosses a trigger every
-// 250 ms for 10 s (40 triggers) at the automatic step, and a receiver on
-// loopback timestamps each trigger message. The error of a message is its
-// arrival minus the moment playback started plus its trigger's time; the
-// drift is the slope of the errors over the run, per 10 s. In the same run
-// ref_sender (next to this program) sends one datagram at each of those
-// times, sleeping to absolute deadlines, and its errors are measured alike.
-// Prints median and p99 of the errors and the drift of each run, then the
-// medians of the runs (five by default). With "load" the score also holds
-// 100 more cursors and 100,000 triggers that none of them reaches.
+// How well playback keeps the wall clock: three cursors, starting at offsets
+// 0, 1,000 and 3,600 of their lines (the last an hour into a piece at one
+// unit a second), each cross a trigger every 250 ms for 10 s (40 triggers
+// each) at the automatic step, and a receiver on loopback timestamps each
+// trigger message. The error of a message is its arrival minus the moment
+// playback started plus its trigger's time; the drift is the slope of the
+// errors over the run, per 10 s. In the same run ref_sender (next to this
+// program) sends one datagram at each of those times, sleeping to absolute
+// deadlines, and its errors are measured alike.
+// Prints median and p99 of the errors and the drift of each cursor in each
+// run, then the medians of the runs (five by default). With "load" the
+// score also holds 100 more cursors and 100,000 triggers that none of them
+// reaches.
 
 #include "SvLoopbackNamespace.h"
 
@@ -28,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +56,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int triggers = 40;
 constexpr double interval = 0.25; // s between crossings
 constexpr int port = 47123;
+// Where each timed cursor starts, and the first of its triggers' values;
+// ref_sender's values start at 1000.
+constexpr float startOffsets[] = {0.0f, 1000.0f, 3600.0f};
+constexpr int valueBases[] = {0, 2000, 4000};
+constexpr int timed = int(std::size(startOffsets));
 
 const SvColor white{0, QColor(255, 255, 255, 255)};
 
@@ -66,31 +75,38 @@ public:
         env.triggersArgs = SvTriggerArgs::fromDigits(QStringLiteral("11111"));
         score.setEnv(env);
 
-        // One unit per second: trigger k lies where the cursor is at (k+1) * 250 ms.
-        const SvPoint start{0, 0.0f, 0.0f, 0.0f};
-        SvTraject *line = score.addTraject(start, 0, 0, 0, 0, QStringLiteral("line"), white,
-                                           LineShape);
-        line->setLine(start, SvPoint{0, 20.0f, 0.0f, 0.0f});
-        line->setOrientation(FreeOrientation);
-        line->updateBounds(start, 1.0f);
-        SvCursor *cursor = score.addCursor(start, 0, 0, line, 0, 0, QStringLiteral("cursor"),
-                                           white, true, SingleMode, 2.0f, 0.0f, 20.0f);
-        cursor->setSpeedFactor(1.0f);
-        cursor->updateBounds(start, 1.0f);
-        for (int k = 0; k < triggers; ++k) {
-            score.addTrigger(SvPoint{0, float(interval * (k + 1)), 0.5f, 0.0f}, k, k, 0, 0,
-                             QStringLiteral("trigger"), white, QStringLiteral("127.0.0.1"), port, k);
+        // One unit per second: trigger k of a cursor lies where the cursor
+        // is at (k+1) * 250 ms. Each cursor has its own line, well apart.
+        for (int g = 0; g < timed; ++g) {
+            const float y = -10.0f * float(g);
+            const float from = startOffsets[g];
+            const SvPoint start{0, 0.0f, y, 0.0f};
+            SvTraject *line = score.addTraject(start, g, g, 0, 0, QStringLiteral("line"), white,
+                                               LineShape);
+            line->setLine(start, SvPoint{0, from + 20.0f, y, 0.0f});
+            line->setOrientation(FreeOrientation);
+            line->updateBounds(start, 1.0f);
+            SvCursor *cursor = score.addCursor(start, g, g, line, 0, 0, QStringLiteral("cursor"),
+                                               white, true, SingleMode, 2.0f, from, from + 20.0f);
+            cursor->setSpeedFactor(1.0f);
+            cursor->updateBounds(start, 1.0f);
+            for (int k = 0; k < triggers; ++k) {
+                const int value = valueBases[g] + k;
+                score.addTrigger(SvPoint{0, from + float(interval * (k + 1)), y + 0.5f, 0.0f},
+                                 value, value, 0, 0, QStringLiteral("trigger"), white,
+                                 QStringLiteral("127.0.0.1"), port, value);
+            }
         }
         if (!load)
             return;
         for (int c = 1; c <= 100; ++c) {
             const SvPoint from{0, 0.0f, 10.0f + 0.5f * float(c), 0.0f};
-            SvTraject *traject = score.addTraject(from, c, c, 0, 0, QStringLiteral("line"), white,
+            SvTraject *traject = score.addTraject(from, timed + c, c, 0, 0, QStringLiteral("line"), white,
                                                   LineShape);
             traject->setLine(from, SvPoint{0, 100.0f, from.y, 0.0f});
             traject->setOrientation(FreeOrientation);
             traject->updateBounds(from, 1.0f);
-            SvCursor *loaded = score.addCursor(from, c, c, traject, 0, 0, QStringLiteral("cursor"),
+            SvCursor *loaded = score.addCursor(from, timed + c, c, traject, 0, 0, QStringLiteral("cursor"),
                                                white, true, RepeatMode, 2.0f, 0.0f, 100.0f);
             loaded->setSpeedFactor(5.0f);
             loaded->updateBounds(from, 1.0f);
@@ -102,7 +118,7 @@ public:
         };
         for (int k = 0; k < 100000; ++k) {
             score.addTrigger(SvPoint{0, 100.0f * next(), 100.0f + 100.0f * next(), 0.0f},
-                             triggers + k, k, 0, 0, QStringLiteral("trigger"), white,
+                             10000 + k, k, 0, 0, QStringLiteral("trigger"), white,
                              QStringLiteral("127.0.0.1"), port, -1);
         }
     }
@@ -203,7 +219,7 @@ pid_t startReference(const char *self, Clock::time_point started)
 }
 
 struct RunFigures {
-    Figures playback;
+    Figures playback[timed];
     Figures reference;
 };
 
@@ -253,7 +269,11 @@ RunFigures playOnce(const char *self, bool load)
     receiver.join();
     ::close(fd);
 
-    return {figuresOf(arrivals, started, 0), figuresOf(arrivals, started, 1000)};
+    RunFigures figures;
+    for (int g = 0; g < timed; ++g)
+        figures.playback[g] = figuresOf(arrivals, started, valueBases[g]);
+    figures.reference = figuresOf(arrivals, started, 1000);
+    return figures;
 }
 
 } // namespace
@@ -266,24 +286,38 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const bool load = argc > 2 && std::strcmp(argv[2], "load") == 0;
 
-    std::vector<double> medians, p99s, drifts, refP99s, ratios;
+    std::vector<double> medians[timed], p99s[timed], drifts[timed], ratios[timed];
+    std::vector<double> refP99s, refDrifts;
     for (int run = 0; run < runs; ++run) {
         const RunFigures r = playOnce(argv[0], load);
-        const Figures &f = r.playback;
-        std::printf("run %d: %d of %d messages, median %.2f ms, p99 %.2f ms, drift %+.2f ms per 10 s;"
-                    " reference %d, median %.2f ms, p99 %.2f ms\n",
-                    run + 1, f.received, triggers, f.median, f.p99, f.driftPer10s,
-                    r.reference.received, r.reference.median, r.reference.p99);
+        std::printf("run %d:\n", run + 1);
+        for (int g = 0; g < timed; ++g) {
+            const Figures &f = r.playback[g];
+            std::printf("  from %6.0f: %d of %d messages, median %.2f ms, p99 %.2f ms,"
+                        " drift %+.2f ms per 10 s\n",
+                        double(startOffsets[g]), f.received, triggers, f.median, f.p99,
+                        f.driftPer10s);
+            medians[g].push_back(f.median);
+            p99s[g].push_back(f.p99);
+            drifts[g].push_back(f.driftPer10s);
+            ratios[g].push_back(r.reference.p99 > 0.0 ? f.p99 / r.reference.p99 : 0.0);
+        }
+        std::printf("  reference:   %d of %d messages, median %.2f ms, p99 %.2f ms,"
+                    " drift %+.2f ms per 10 s\n",
+                    r.reference.received, triggers, r.reference.median, r.reference.p99,
+                    r.reference.driftPer10s);
         std::fflush(stdout);
-        medians.push_back(f.median);
-        p99s.push_back(f.p99);
-        drifts.push_back(f.driftPer10s);
         refP99s.push_back(r.reference.p99);
-        ratios.push_back(r.reference.p99 > 0.0 ? f.p99 / r.reference.p99 : 0.0);
+        refDrifts.push_back(r.reference.driftPer10s);
     }
-    std::printf("median of %d runs: median %.2f ms, p99 %.2f ms, drift %+.2f ms per 10 s;"
-                " reference p99 %.2f ms, p99 ratio %.2f\n", runs,
-                quantile(medians, 0.5), quantile(p99s, 0.5), quantile(drifts, 0.5),
-                quantile(refP99s, 0.5), quantile(ratios, 0.5));
+    std::printf("median of %d runs:\n", runs);
+    for (int g = 0; g < timed; ++g) {
+        std::printf("  from %6.0f: median %.2f ms, p99 %.2f ms, drift %+.2f ms per 10 s,"
+                    " p99 ratio %.2f\n",
+                    double(startOffsets[g]), quantile(medians[g], 0.5), quantile(p99s[g], 0.5),
+                    quantile(drifts[g], 0.5), quantile(ratios[g], 0.5));
+    }
+    std::printf("  reference:   p99 %.2f ms, drift %+.2f ms per 10 s\n", quantile(refP99s, 0.5),
+                quantile(refDrifts, 0.5));
     return 0;
 }

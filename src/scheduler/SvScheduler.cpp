@@ -234,10 +234,22 @@ void SvScheduler::initCursorStates()
 {
     m_movingForward.clear();
     m_endReached.clear();
-    for (int32_t id : std::as_const(m_cursorIDs)) {
+    // Each cursor keeps its exact position, wherever the rebuild puts it;
+    // one whose offset was set meanwhile starts again from it at its next
+    // step all the same.
+    std::unordered_map<int32_t, ExactOffset> kept;
+    for (const ExactOffset &entry : m_exactOffsets) {
+        if (entry.id >= 0)
+            kept.emplace(entry.id, entry);
+    }
+    m_exactOffsets.assign(size_t(m_cursorIDs.size()), ExactOffset());
+    for (qsizetype i = 0; i < m_cursorIDs.size(); ++i) {
+        const int32_t id = m_cursorIDs[i];
         const SvCursor *cursor = m_score ? m_score->cursor(id) : nullptr;
         m_movingForward.append(cursor ? cursor->isForward() : true);
         m_endReached.append(false);
+        if (const auto entry = kept.find(id); entry != kept.end())
+            m_exactOffsets[size_t(i)] = entry->second;
     }
 }
 

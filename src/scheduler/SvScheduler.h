@@ -214,6 +214,15 @@ private:
         float exit = 5.0f;
         bool inside = false;
     };
+    // A cursor's position summed in double, so that a cursor far along its
+    // line keeps time: the float offset the engine stores each step is
+    // rounded, and adding every step to that rounded value lets the
+    // rounding add up. stored is what the engine last stored from exact.
+    struct ExactOffset {
+        int32_t id = -1; // the cursor's ID; -1: not started
+        float stored = 0.0f;
+        double exact = 0.0;
+    };
     struct CursorState {
         SvIntSet ahead; // trigger positions recorded ahead
         std::unordered_map<int32_t, CircleWalk> walks; // by curve position
@@ -264,8 +273,10 @@ private:
     // True when a repeating cursor wrapped around a whole circle: its
     // trigger sides are then left as the step before recorded them.
     bool moveCursor(int i, SvCursor *cursor);
-    void stepCursorForward(SvCursor *cursor);
-    void stepCursorBackward(SvCursor *cursor);
+    // The cursor's exact position, started again from its offset when
+    // someone else set that since the engine last stored it.
+    ExactOffset &exactOffsetOf(int i, const SvCursor *cursor);
+    double stepDistance(const SvCursor *cursor) const;
     Bar barOf(const SvCursor *cursor) const;
     void checkTriggers(int i, const SvCursor *cursor, const Bar &bar);
     void scanCurves(int i, const SvCursor *cursor, const Bar &bar, bool tested);
@@ -349,6 +360,10 @@ private:
     QList<int32_t> m_curveIDs;
     QList<bool> m_endReached;
     QList<bool> m_movingForward;
+    // By cursor position; touched only by a step's object work and by the
+    // rebuilds, both under m_mutex. A rebuild keeps each cursor's entry by
+    // ID, so a rebuild while playing costs no precision.
+    std::vector<ExactOffset> m_exactOffsets;
     // Triggers at positions from here on are locked; all or the ones
     // merged last, so a position says it all.
     int32_t m_lockedFrom = 0;

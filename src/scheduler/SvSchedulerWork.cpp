@@ -545,18 +545,29 @@ bool SvScheduler::cachesHold(const void *object) const
     return false;
 }
 
-void SvScheduler::stepCursorForward(SvCursor *cursor)
+double SvScheduler::stepDistance(const SvCursor *cursor) const
 {
-    const double distance = 0.001 * double(m_workStepDuration) * double(cursor->speedFactor())
-                            * double(std::fabs(m_workTempo));
-    cursor->setPlaybackOffset(float(double(cursor->offset()) + distance));
+    return 0.001 * double(m_workStepDuration) * double(cursor->speedFactor())
+           * double(std::fabs(m_workTempo));
 }
 
-void SvScheduler::stepCursorBackward(SvCursor *cursor)
+SvScheduler::ExactOffset &SvScheduler::exactOffsetOf(int i, const SvCursor *cursor)
 {
-    const double distance = 0.001 * double(m_workStepDuration) * double(cursor->speedFactor())
-                            * double(std::fabs(m_workTempo));
-    cursor->setPlaybackOffset(float(double(cursor->offset()) - distance));
+    if (m_exactOffsets.size() < size_t(m_nbCursors))
+        m_exactOffsets.resize(size_t(m_nbCursors));
+    ExactOffset &entry = m_exactOffsets[size_t(i)];
+    // Every set from outside the motion (placing at a run's start, a reset,
+    // OSC, editing, dialogs, paste, a clamp) changes the stored float, so
+    // comparing it with what the engine last stored misses none of them,
+    // whatever path wrote it. A set to the very float the engine stored goes
+    // unseen, harmlessly: exact rounds to that float, so it differs from the
+    // value set by less than the offset can show.
+    const float offset = cursor->offset();
+    if (entry.id != cursor->id() || !(offset == entry.stored)) {
+        entry.id = cursor->id();
+        entry.exact = double(offset);
+    }
+    return entry;
 }
 
 bool SvScheduler::moveCursor(int i, SvCursor *cursor)
@@ -580,41 +591,52 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
     const float lo = forward ? initOffset : length - finalOffset;
     const float hi = forward ? finalOffset : length - initOffset;
 
+    // The bound tests, the clamp and everything after the motion read the
+    // stored float; only the sum that advances it is exact.
     const bool atHi = cursor->offset() >= hi;
     const bool atLo = cursor->offset() <= lo;
 
     if (m_workTempo < 0.0f)
         dir = !dir;
 
+    ExactOffset &position = exactOffsetOf(i, cursor);
+    double exact = position.exact;
+    auto place = [&](double value) {
+        exact = value;
+        cursor->setPlaybackOffset(float(value));
+    };
+    auto stepForward = [&] { place(exact + stepDistance(cursor)); };
+    auto stepBackward = [&] { place(exact - stepDistance(cursor)); };
+
     bool wrapped = false;
     switch (mode) {
     case SingleMode:
         if (dir) {
-            stepCursorForward(cursor);
+            stepForward();
             if (atHi) {
-                cursor->setPlaybackOffset(hi);
+                place(hi);
                 m_endReached[i] = true;
             }
         } else {
-            stepCursorBackward(cursor);
+            stepBackward();
             if (atLo) {
-                cursor->setPlaybackOffset(lo);
+                place(lo);
                 m_endReached[i] = true;
             }
         }
         break;
     case RepeatMode:
         if (dir) {
-            stepCursorForward(cursor);
+            stepForward();
             if (atHi) {
-                cursor->setPlaybackOffset(lo);
+                place(lo);
                 setAllTriggerLocks(true);
                 wrapped = true;
             }
         } else {
-            stepCursorBackward(cursor);
+            stepBackward();
             if (atLo) {
-                cursor->setPlaybackOffset(hi);
+                place(hi);
                 setAllTriggerLocks(true);
                 wrapped = true;
             }
@@ -622,15 +644,15 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
         break;
     case FwdBckwdMode:
         if (dir) {
-            stepCursorForward(cursor);
+            stepForward();
             if (atHi) {
-                cursor->setPlaybackOffset(hi);
+                place(hi);
                 m_movingForward[i] = m_workTempo < 0.0f;
             }
         } else {
-            stepCursorBackward(cursor);
+            stepBackward();
             if (atLo) {
-                cursor->setPlaybackOffset(lo);
+                place(lo);
                 m_movingForward[i] = m_workTempo >= 0.0f;
             }
         }
@@ -639,20 +661,24 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
         break;
     }
 
+    bool seamWrap = false;
     // A repeating cursor on a circle runs on past its bound until it wraps.
     if (mode == RepeatMode && traject->shapeType() == CircleShape) {
         // Around a whole circle both bounds are one point: the step before
         // the wrap already crossed what lies there, and the wrap only moves
         // the cursor back by its overshoot. Offsets are stored with six
         // digits, hence the tolerance.
-        return wrapped
-               && std::fabs(double(hi) - double(lo) - double(length)) <= 1e-5 * double(length);
+        seamWrap = wrapped
+                   && std::fabs(double(hi) - double(lo) - double(length)) <= 1e-5 * double(length);
+    } else {
+        if (cursor->offset() < lo)
+            place(lo);
+        if (cursor->offset() > hi)
+            place(hi);
     }
-    if (cursor->offset() < lo)
-        cursor->setPlaybackOffset(lo);
-    if (cursor->offset() > hi)
-        cursor->setPlaybackOffset(hi);
-    return false;
+    position.exact = exact;
+    position.stored = cursor->offset();
+    return seamWrap;
 }
 
 SvScheduler::Bar SvScheduler::barOf(const SvCursor *cursor) const

@@ -95,6 +95,24 @@ public:
     static void appendCurveState(SvScheduler &s) { s.appendCurveState(); }
     static void mergeAdditions(SvScheduler &s) { s.mergeAdditions(); }
 
+    // Only the motion of many steps, under one taking of the lock, for
+    // tests that play for hours: every cursor moved as a step's object work
+    // moves it, durations[k % size] milliseconds after step k.
+    static void moveCursors(SvScheduler &s, const QList<float> &durations, qsizetype steps)
+    {
+        Lock l(s.m_mutex);
+        if (s.m_stale.load())
+            s.rebuildLocked();
+        s.m_workTempo = s.m_tempo.load();
+        for (qsizetype k = 0; k < steps; ++k) {
+            s.m_workStepDuration = durations[k % durations.size()];
+            for (int i = 0; i < s.m_nbCursors; ++i) {
+                if (SvCursor *cursor = s.m_score->cursor(s.m_cursorIDs[i]))
+                    s.moveCursor(i, cursor);
+            }
+        }
+    }
+
     // The senders, with the run's addresses as run() makes them.
     static void setAddresses(SvScheduler &s, const QByteArray &triggers, const QByteArray &curves)
     {

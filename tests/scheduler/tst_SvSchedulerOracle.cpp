@@ -2,8 +2,9 @@
 // against recorded results: the messages each step queues (every field a
 // datagram carries, in order) and every cursor's offset and angle after it.
 // The records in data/oracle were written by the engine as it stood before
-// its step work was reorganised; any change of a crossing, a read-out or an
-// offset shows as the first step that differs.
+// its step work was reorganised, and written again when cursor motion came
+// to sum each cursor's exact position; any change of a crossing, a read-out
+// or an offset shows as the first step that differs.
 //
 // SV_ORACLE_WRITE=1 in the environment writes the records instead of
 // comparing them.

@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 using namespace SvFixture;
@@ -80,6 +81,10 @@ public:
         last = m_now;
         if (++m_readings == m_stopAt)
             m_scheduler.stop();
+        // The readings after a step's object work are taken without the
+        // lock, as the GUI thread would find the score between two steps.
+        if (m_readings == hookAt && hook)
+            hook();
         return m_now;
     }
 
@@ -95,6 +100,9 @@ public:
     int64_t first = 0;
     int64_t last = 0;
     QList<std::pair<int64_t, int64_t>> sleeps; // the reading before, the deadline
+    // Called on the playback thread after the hookAt-th reading.
+    int hookAt = -1;
+    std::function<void()> hook;
 
 private:
     SvScheduler &m_scheduler;
@@ -123,6 +131,45 @@ struct ClockRig {
     ScriptedClock *clock = nullptr;
 };
 
+// Scripted advances for steps of the given whole milliseconds, one step's
+// time before the reading that ends its object work.
+QList<int> stepAdvances(const QList<float> &durations)
+{
+    QList<int> advances;
+    for (float d : durations)
+        advances << 0 << int(d);
+    return advances;
+}
+
+// One unit per second on lines of 30,000 units: where a cursor stands after
+// t seconds is its start plus t, exactly.
+struct FarCursors {
+    explicit FarCursors(SvScore &score, const QList<float> &starts)
+    {
+        for (int g = 0; g < starts.size(); ++g) {
+            SvTraject *line = addLine(score, g, pt(0, 10.0f * float(g)),
+                                      pt(30000.0f, 10.0f * float(g)));
+            cursors.append(addCursor(score, g, line, true, SingleMode, 1.0f, starts[g], 30000.0f));
+        }
+    }
+
+    // Empty when the cursor lies within one float step, at the ideal's
+    // magnitude, of the ideal.
+    static QByteArray offBy(const SvCursor *cursor, double ideal)
+    {
+        const float rounded = float(ideal);
+        const double step = double(std::nextafter(rounded, INFINITY)) - double(rounded);
+        if (std::fabs(double(cursor->offset()) - ideal) <= step)
+            return {};
+        return QByteArray("cursor ") + QByteArray::number(cursor->id()) + " at "
+               + QByteArray::number(cursor->offset(), 'f', 6) + ", ideal "
+               + QByteArray::number(ideal, 'f', 6) + ", one step "
+               + QByteArray::number(step, 'g', 3);
+    }
+
+    QList<SvCursor *> cursors;
+};
+
 } // namespace
 
 class tst_SvSchedulerThread : public QObject
@@ -147,6 +194,10 @@ private slots:
     void sleepEndsAtTheStepsPlannedEnd();
     void notPlayingShowsTheRunsWrites();
     void timeKeepsAdvancingOnLongRuns();
+    void cursorsKeepTimeAtEveryOffset_data();
+    void cursorsKeepTimeAtEveryOffset();
+    void offsetSetElsewhereRestartsTheMotion_data();
+    void offsetSetElsewhereRestartsTheMotion();
     void twoRunsContinue();
     void runStartRebuildsStaleState_data();
     void runStartRebuildsStaleState();
@@ -402,6 +453,126 @@ void tst_SvSchedulerThread::timeKeepsAdvancingOnLongRuns()
     rig.scheduler->stopAndWait();
     const float advanced = rig.scheduler->time() - 300000.0f;
     QVERIFY2(advanced >= 0.3f && advanced <= 1.0f, QByteArray::number(advanced));
+}
+
+void tst_SvSchedulerThread::cursorsKeepTimeAtEveryOffset_data()
+{
+    QTest::addColumn<QList<float>>("durations"); // ms, repeated
+    QTest::addColumn<bool>("throughTheLoop");
+    // An hour of steps is millions of them: most rows take the motion alone,
+    // and one the whole run loop under the scripted clock.
+    QTest::newRow("1 ms") << QList<float>{1} << false;
+    QTest::newRow("2 ms") << QList<float>{2} << false;
+    QTest::newRow("4 ms") << QList<float>{4} << false;
+    QList<float> jitter;
+    QRandomGenerator random(17);
+    for (int k = 0; k < 997; ++k)
+        jitter << float(2.0 + 0.3 * (2.0 * random.generateDouble() - 1.0));
+    QTest::newRow("2 +- 0.3 ms") << jitter << false;
+    // The loop measures whole milliseconds.
+    QTest::newRow("4 ms, through the run loop") << QList<float>{4} << true;
+}
+
+// One simulated hour from offsets up to 20,000: each step's motion is added
+// to the exact position, not to the rounded offset, so the cursors end where
+// the sum of the steps puts them, to the float's last place.
+void tst_SvSchedulerThread::cursorsKeepTimeAtEveryOffset()
+{
+    QFETCH(QList<float>, durations);
+    QFETCH(bool, throughTheLoop);
+
+    double cycle = 0.0;
+    for (float d : durations)
+        cycle += double(d);
+    const qsizetype steps = durations.size() * qsizetype(std::ceil(3600000.0 / cycle));
+    double moved = 0.0; // ms of motion
+    const QList<float> starts{0.0f, 1000.0f, 3600.0f, 20000.0f};
+
+    ClockRig rig(stepAdvances(durations), int(2 * steps + 1));
+    FarCursors far(*rig.host.score(), starts);
+    rig.scheduler->prepare();
+    if (throughTheLoop) {
+        QVERIFY(rig.scheduler->startPlaying());
+        QVERIFY(waitForEnd(*rig.scheduler, 600000));
+        // The first step moves by the planned step, 0 here; each later one
+        // by the step before it.
+        for (qsizetype k = 0; k + 1 < steps; ++k)
+            moved += double(durations[k % durations.size()]);
+    } else {
+        Probe::moveCursors(*rig.scheduler, durations, steps);
+        for (qsizetype k = 0; k < steps; ++k)
+            moved += double(durations[k % durations.size()]);
+    }
+    QByteArrayList off;
+    for (int g = 0; g < starts.size(); ++g) {
+        const QByteArray error = far.offBy(far.cursors[g], double(starts[g]) + moved * 0.001);
+        if (!error.isEmpty())
+            off.append(error);
+    }
+    QVERIFY2(off.isEmpty(), off.join("; ").constData());
+}
+
+void tst_SvSchedulerThread::offsetSetElsewhereRestartsTheMotion_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("playing");
+    for (const bool playing : {false, true}) {
+        const char *when = playing ? ", while playing" : ", while stopped";
+        QTest::addRow("set%s", when) << QStringLiteral("set") << playing;
+        QTest::addRow("clamped into a new run%s", when) << QStringLiteral("clamp") << playing;
+        QTest::addRow("set to what it is%s", when) << QStringLiteral("same") << playing;
+    }
+}
+
+// A cursor far along its line whose offset is set by an edit, while stopped
+// or between two steps of a run, moves on from the value set, not from the
+// exact position it had: 40 s at 2 ms steps, the set, 40 s more.
+void tst_SvSchedulerThread::offsetSetElsewhereRestartsTheMotion()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, playing);
+
+    const int steps = 20000;
+    ClockRig rig(stepAdvances({2}), 2 * (playing ? 2 * steps : steps) + 1);
+    FarCursors far(*rig.host.score(), {3600.0f});
+    SvCursor *cursor = far.cursors[0];
+    rig.scheduler->prepare();
+
+    float setTo = 0.0f;
+    auto set = [&] {
+        SvEditLock lock(*rig.scheduler);
+        if (how == QLatin1String("set")) {
+            cursor->setOffset(12345.5f);
+        } else if (how == QLatin1String("clamp")) {
+            cursor->setInitOffset(5000.0f);
+            cursor->clampOffsets();
+        } else {
+            cursor->setOffset(cursor->offset());
+        }
+        setTo = cursor->offset();
+    };
+
+    double moved = 0.0; // ms of motion after the set
+    if (playing) {
+        // After the reading that ends step 20,000: steps 20,001 to 40,000
+        // move by 2 ms each.
+        rig.clock->hookAt = 2 * steps + 1;
+        rig.clock->hook = set;
+        QVERIFY(rig.scheduler->startPlaying());
+        QVERIFY(waitForEnd(*rig.scheduler, 600000));
+        moved = 2.0 * steps;
+    } else {
+        QVERIFY(rig.scheduler->startPlaying());
+        QVERIFY(waitForEnd(*rig.scheduler, 600000));
+        set();
+        // A new run's first step moves by the planned step, 0 here.
+        QVERIFY(rig.scheduler->startPlaying());
+        QVERIFY(waitForEnd(*rig.scheduler, 600000));
+        moved = 2.0 * (steps - 1);
+    }
+    QVERIFY(setTo > 1000.0f);
+    const QByteArray off = far.offBy(cursor, double(setTo) + moved * 0.001);
+    QVERIFY2(off.isEmpty(), off.constData());
 }
 
 void tst_SvSchedulerThread::twoRunsContinue()
