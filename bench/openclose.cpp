@@ -11,6 +11,7 @@
 // after each close (malloc_trim) and prints the size after that: what the
 // closed view really still holds.
 
+#include "SvBenchMemory.h"
 #include "SvBenchScore.h"
 #include "SvGLViews.h"
 #include "SvPrompts.h"
@@ -52,14 +53,7 @@ public:
 
 double residentMB()
 {
-    long pages = 0;
-    long resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return double(residentKiB()) / 1024.0;
 }
 
 void settle()

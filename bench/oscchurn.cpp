@@ -12,6 +12,7 @@
 // Run under xvfb-run; it enters a private network namespace by itself.
 
 #include "SvBenchFloodView.h"
+#include "SvBenchMemory.h"
 #include "SvControlCenter.h"
 #include "SvQuietViewHost.h"
 #include "SvLoopbackNamespace.h"
@@ -50,16 +51,6 @@ const SvColor white{0, QColor(255, 255, 255, 255)};
 constexpr int curvePoints = 200;
 constexpr int warmUpCycles = 200;
 
-long residentKB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 class Sender
 {
@@ -99,13 +90,6 @@ bool pumpUntil(const std::function<bool()> &done)
     return true;
 }
 
-// Bytes the allocator has handed out and not had back, over every arena:
-// what the program really holds, without the allocator's free slack.
-long heapInUseKB()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return long((info.uordblks + info.hblkhd) / 1024);
-}
 
 struct Series {
     long before = 0;
@@ -142,8 +126,8 @@ Series churn(SvGLScore &view, Sender &sender, int cycles, bool curves)
     QElapsedTimer timer;
     for (int c = 0; c < warmUpCycles + cycles; ++c) {
         if (c == warmUpCycles) {
-            s.before = residentKB();
-            s.heapBefore = heapInUseKB();
+            s.before = residentKiB();
+            s.heapBefore = heapInUseKiB();
             timer.start();
         }
         const int32_t id = curves ? view.score()->nextCurveID() : view.score()->nextTriggerID();
@@ -162,8 +146,8 @@ Series churn(SvGLScore &view, Sender &sender, int cycles, bool curves)
         ++s.cycles;
     }
     s.seconds = double(timer.elapsed()) / 1000.0;
-    s.after = residentKB();
-    s.heapAfter = heapInUseKB();
+    s.after = residentKiB();
+    s.heapAfter = heapInUseKiB();
     s.cycles -= warmUpCycles;
     return s;
 }

@@ -23,6 +23,7 @@
 // replay floor, one OSC point change and the frame after it, ten point
 // changes and the frame after them, and one OSC scale and the frame after it.
 
+#include "SvBenchMemory.h"
 #include "SvBenchScore.h"
 #include "SvQuietViewHost.h"
 #include "SvCursor.h"
@@ -348,16 +349,6 @@ void bigCurveCase(Bench &bench, const char *name, bool sawtooth, int frames)
     line("frame after a scale", timed([&] { view->grabFramebuffer(); }));
 }
 
-long residentKiB()
-{
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return -1;
-    long size = 0, resident = 0;
-    const int n = std::fscanf(f, "%ld %ld", &size, &resident);
-    std::fclose(f);
-    return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
 
 
 // A --resident-of child: opens the score file as the program would, draws a

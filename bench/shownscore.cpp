@@ -15,6 +15,7 @@
 // center holds, by table (the heap in use with and without the rows of one
 // table, over the rows).
 
+#include "SvBenchMemory.h"
 #include "SvBenchScore.h"
 #include "SvControlCenter.h"
 #include "SvGLViews.h"
@@ -49,21 +50,7 @@ public:
 
 double residentMiB()
 {
-    long pages = 0;
-    long resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / MiB;
-}
-
-// What the program holds, without the allocator's free slack.
-double heapInUseKiB()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return double(info.uordblks + info.hblkhd) / 1024.0;
+    return double(residentKiB()) / 1024.0;
 }
 
 void settle(int ms)

@@ -98,7 +98,7 @@ public:
     // Only the motion of many steps, under one taking of the lock, for
     // tests that play for hours: every cursor moved as a step's object work
     // moves it, durations[k % size] milliseconds after step k.
-    static void moveCursors(SvScheduler &s, const QList<float> &durations, qsizetype steps)
+    static void moveCursorsFor(SvScheduler &s, const QList<float> &durations, qsizetype steps)
     {
         Lock l(s.m_mutex);
         if (s.m_stale.load())

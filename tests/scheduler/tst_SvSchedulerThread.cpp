@@ -499,7 +499,7 @@ void tst_SvSchedulerThread::cursorsKeepTimeAtEveryOffset()
         for (qsizetype k = 0; k + 1 < steps; ++k)
             moved += double(durations[k % durations.size()]);
     } else {
-        Probe::moveCursors(*rig.scheduler, durations, steps);
+        Probe::moveCursorsFor(*rig.scheduler, durations, steps);
         for (qsizetype k = 0; k < steps; ++k)
             moved += double(durations[k % durations.size()]);
     }
