@@ -34,7 +34,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
