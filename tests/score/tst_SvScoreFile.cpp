@@ -47,6 +47,8 @@ private slots:
     void loadsAreIndependent();
     void cursorsOutsideTrajectoriesAreKept_data();
     void cursorsOutsideTrajectoriesAreKept();
+    void negativeZeroOffsetsSaveStably_data();
+    void negativeZeroOffsetsSaveStably();
 
 private:
     QString fixture(const char *name) const;
@@ -790,6 +792,16 @@ void compareCursors(const SvCursor &a, const SvCursor &b)
 
 using CursorLists = QList<QList<int32_t>>;
 
+// Loaded with the version line kept off the log, and nothing else: Qt Test
+// reports on standard output too.
+std::unique_ptr<SvScore> loadQuietly(const QString &fileName)
+{
+    SvStdoutCapture out;
+    auto score = std::make_unique<SvScore>(fileName);
+    out.lines();
+    return score;
+}
+
 } // namespace
 
 void tst_SvScoreFile::cursorsOutsideTrajectoriesAreKept_data()
@@ -874,27 +886,90 @@ void tst_SvScoreFile::cursorsOutsideTrajectoriesAreKept()
         QCOMPARE(cursor->parentTraject(), score.traject(parentID));
     };
 
-    SvStdoutCapture out;
-    SvScore first(fileName);
-    check(first);
+    const auto first = loadQuietly(fileName);
+    check(*first);
     if (QTest::currentTestFailed())
         return;
-    const int cursors = int(first.cursorIDs().size());
-    QVERIFY(first.writeFile(fileName));
+    const int cursors = int(first->cursorIDs().size());
+    QVERIFY(first->writeFile(fileName));
     const QByteArray saved = bytesOf(fileName);
     QCOMPARE(saved.count(QByteArray("<SvCursor ID=\"") + QByteArray::number(cursorID) + '"'),
              name.isEmpty() ? 0 : 1);
 
-    SvScore second(fileName);
-    check(second);
+    const auto second = loadQuietly(fileName);
+    check(*second);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(int(second.cursorIDs().size()), cursors);
+    QCOMPARE(int(second->cursorIDs().size()), cursors);
     if (!name.isEmpty())
-        compareCursors(*second.cursor(cursorID), *first.cursor(cursorID));
-    QVERIFY(second.writeFile(fileName));
+        compareCursors(*second->cursor(cursorID), *first->cursor(cursorID));
+    QVERIFY(second->writeFile(fileName));
     COMPARE_TEXT(bytesOf(fileName), saved);
-    out.lines();
+}
+
+void tst_SvScoreFile::negativeZeroOffsetsSaveStably_data()
+{
+    QTest::addColumn<QByteArray>("init");
+    QTest::addColumn<QByteArray>("final");
+    QTest::addColumn<QByteArray>("offset");
+    QTest::addColumn<bool>("forward");
+
+    struct Row {
+        const char *name;
+        const char *init;
+        const char *final;
+        const char *offset;
+    };
+    // On a line of length 10.
+    static const Row rows[] = {
+        {"final -0, init 0", "0", "-0", "0"},
+        {"init -0, final 0", "-0", "0", "0"},
+        {"all three -0", "-0", "-0", "-0"},
+        {"init -0 of a whole run", "-0", "10", "0"},
+        {"init 10 swapped with final -0", "10", "-0", "5"},
+        {"offset -0", "0", "10", "-0"},
+        {"offset -0 in a run from -0", "-0", "4", "-0"},
+    };
+    for (const Row &r : rows) {
+        for (const bool forward : {true, false}) {
+            QTest::addRow("%s, %s", r.name, forward ? "forward" : "backward")
+                << QByteArray(r.init) << QByteArray(r.final) << QByteArray(r.offset) << forward;
+        }
+    }
+}
+
+void tst_SvScoreFile::negativeZeroOffsetsSaveStably()
+{
+    QFETCH(QByteArray, init);
+    QFETCH(QByteArray, final);
+    QFETCH(QByteArray, offset);
+    QFETCH(bool, forward);
+
+    const QString fileName = QStringLiteral("negative-zero.xml");
+    QVERIFY(writeBytes(
+        fileName,
+        scoreOf(trajectElement(
+            0, "<SvCursor ID=\"0\" parentID=\"0\" name=\"c\" active=\"1\" forward=\""
+                   + QByteArray(forward ? "1" : "0") + "\" mode=\"1\" offset=\"" + offset
+                   + "\" init_offset=\"" + init + "\" final_offset=\"" + final
+                   + "\" width=\"1\"/>\n"))));
+
+    const auto zeroesHaveNoSign = [](const SvScore &score) {
+        const SvCursor *c = score.cursor(0);
+        QVERIFY(c);
+        QVERIFY2(!std::signbit(c->offset()), "offset");
+        QVERIFY2(!std::signbit(c->initOffset()), "initial offset");
+        QVERIFY2(!std::signbit(c->finalOffset()), "final offset");
+    };
+    QByteArray saved[2];
+    for (QByteArray &bytes : saved) {
+        const auto score = loadQuietly(fileName);
+        zeroesHaveNoSign(*score);
+        QVERIFY(score->writeFile(fileName));
+        bytes = bytesOf(fileName);
+    }
+    COMPARE_TEXT(saved[1], saved[0]);
+    QVERIFY2(!saved[0].contains("offset=\"-0\""), saved[0].constData());
 }
 
 QTEST_GUILESS_MAIN(tst_SvScoreFile)
