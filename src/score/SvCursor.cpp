@@ -15,6 +15,14 @@ std::vector<SvTimeState> copyStates(const SvTimeState *states, int32_t count)
     return std::vector<SvTimeState>(states, states + count);
 }
 
+// A negative zero as zero. Two zeros of opposite signs compare equal, so the
+// clamp's swap of a run from 0 to -0 would only trade the signs, and every
+// load of the saved file would trade them again.
+float unsignedZero(float value)
+{
+    return value == 0.0f ? 0.0f : value;
+}
+
 } // namespace
 
 SvCursor::SvCursor(int32_t ID, int32_t customID, int32_t groupID, int32_t layer,
@@ -102,6 +110,8 @@ void SvCursor::clampOffsets()
     if (!m_finalOffsetSet)
         m_finalOffset = L;
 
+    m_initOffset = unsignedZero(m_initOffset);
+    m_finalOffset = unsignedZero(m_finalOffset);
     if (m_initOffset >= m_finalOffset)
         std::swap(m_initOffset, m_finalOffset);
 
@@ -113,12 +123,12 @@ void SvCursor::clampOffsets()
     // Also catches a NaN offset, which no comparison above moves.
     if (!(offset >= lo))
         offset = lo;
-    m_offset.store(offset, std::memory_order_relaxed);
+    m_offset.store(unsignedZero(offset), std::memory_order_relaxed);
 }
 
 void SvCursor::setOffset(float offset)
 {
-    setPlaybackOffset(offset);
+    setPlaybackOffset(unsignedZero(offset));
     changed();
 }
 
@@ -130,10 +140,16 @@ void SvCursor::setPlaybackOffset(float offset)
                       std::memory_order_relaxed);
 }
 
+void SvCursor::setInitOffset(float initOffset)
+{
+    m_initOffset = unsignedZero(initOffset);
+    changed();
+}
+
 void SvCursor::setFinalOffset(float finalOffset)
 {
     changed();
-    m_finalOffset = finalOffset;
+    m_finalOffset = unsignedZero(finalOffset);
     m_finalOffsetSet = finalOffset != parentLength();
 }
 

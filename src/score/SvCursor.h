@@ -39,12 +39,14 @@ public:
     // do not; their callers call this after changing offsets or the parent.
     void clampOffsets();
 
+    // The offsets set here and by clampOffsets are never a negative zero,
+    // which the file would keep apart from zero.
     // On a circle also sets the angle from the cached length. No clamping.
     void setOffset(float offset);
     // The same for the playback thread's own motion, which is no edit of
     // the score: the revision counter stays.
     void setPlaybackOffset(float offset);
-    void setInitOffset(float initOffset) { m_initOffset = initOffset; changed(); }
+    void setInitOffset(float initOffset);
     // Marks the final offset as the user's unless it equals the parent's length.
     void setFinalOffset(float finalOffset);
     void resetOffsets();

@@ -186,6 +186,8 @@ struct CursorRecord {
     QList<RawColor> colors;
     float factor = 0.0f;
     bool hasFactor = false;
+    // Stands inside a trajectory element, which lists it.
+    bool nested = false;
 };
 
 struct TriggerRecord {
@@ -302,6 +304,8 @@ void SvParser::Document::read(QXmlStreamReader &reader)
             r.initOffset = floatOf(a, "init_offset"_L1);
             r.finalOffset = floatOf(a, "final_offset"_L1);
             r.width = floatOf(a, "width"_L1);
+            r.nested = std::any_of(open.begin(), open.end(),
+                                   [](const Collector &c) { return c.kind == Kind::Traject; });
             push(Kind::Cursor, qsizetype(cursors.size()) - 1);
         } else if (tag == u"SvTrigger") {
             TriggerRecord &r = triggers.emplace_back();
@@ -647,6 +651,8 @@ QMap<int, SvCursor *> SvParser::readCursors()
     if (!m_document)
         return m_cursors;
     QList<int> orphans;
+    // Cursors from outside every trajectory element, in document order.
+    QList<SvCursor *> unlisted;
     for (const CursorRecord &r : m_document->cursors) {
         const Shared &s = r.shared;
         SvTraject *parent = m_trajects.value(r.parentID);
@@ -667,6 +673,8 @@ QMap<int, SvCursor *> SvParser::readCursors()
         cursor->setOffset(r.offset);
         cursor->setSpeedFactor(r.factor);
         m_cursors.insert(s.ID, cursor);
+        if (!r.nested)
+            unlisted.append(cursor);
     }
     m_document->cursors = {};
 
@@ -679,6 +687,24 @@ QMap<int, SvCursor *> SvParser::readCursors()
     if (!gone.isEmpty())
         for (SvTraject *traject : std::as_const(m_trajects))
             traject->removeCursorIDs(gone);
+
+    // Only the lists are written, so a cursor that none of them holds would
+    // be lost on the next save: the trajectory it runs on takes it, after
+    // its nested ones. An ID some list already holds is written there.
+    if (!unlisted.isEmpty()) {
+        QSet<int32_t> listed;
+        for (const SvTraject *traject : std::as_const(m_trajects))
+            for (const int32_t id : traject->cursorIDs())
+                listed.insert(id);
+        for (SvCursor *cursor : std::as_const(unlisted)) {
+            const int32_t id = cursor->id();
+            // A later element under the same ID displaced this one.
+            if (m_cursors.value(id) != cursor || listed.contains(id))
+                continue;
+            cursor->parentTraject()->addCursorID(id);
+            listed.insert(id);
+        }
+    }
     return m_cursors;
 }
 

@@ -57,6 +57,8 @@ public:
     QMap<int, SvTraject *> readTrajects();
     // Runs after readTrajects: parents are looked up in its table. A cursor
     // whose parent is missing is left out, and so is its ID from the lists.
+    // One from outside every trajectory element is listed by its parent,
+    // after the cursors nested in it, unless some list already holds its ID.
     QMap<int, SvCursor *> readCursors();
     QMap<int, SvTrigger *> readTriggers();
 

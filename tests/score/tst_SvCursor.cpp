@@ -26,6 +26,8 @@ private slots:
     void zeroLengthCircleGivesFiniteAngle();
     void box();
     void profilesAreCopied();
+    void negativeZeroOffsetsLoseTheirSign_data();
+    void negativeZeroOffsetsLoseTheirSign();
 };
 
 namespace {
@@ -319,6 +321,54 @@ void tst_SvCursor::profilesAreCopied()
     QCOMPARE(c->nbSpeedStates(), 0);
     c->setSpeedStates(states, -1);
     QCOMPARE(c->nbSpeedStates(), 0);
+}
+
+void tst_SvCursor::negativeZeroOffsetsLoseTheirSign_data()
+{
+    QTest::addColumn<float>("init");
+    QTest::addColumn<float>("final");
+    QTest::addColumn<float>("offset");
+    QTest::addColumn<bool>("forward");
+
+    for (const bool forward : {true, false}) {
+        const char *way = forward ? "forward" : "backward";
+        QTest::addRow("final -0, init 0, %s", way) << 0.0f << -0.0f << 0.0f << forward;
+        QTest::addRow("init -0, final 0, %s", way) << -0.0f << 0.0f << 0.0f << forward;
+        QTest::addRow("init -0, final 4, %s", way) << -0.0f << 4.0f << 2.0f << forward;
+        QTest::addRow("offset -0, %s", way) << 0.0f << 10.0f << -0.0f << forward;
+    }
+}
+
+// The edits (offset dialogs, the set-offset commands, OSC) store the values
+// and clamp, as the constructor does.
+void tst_SvCursor::negativeZeroOffsetsLoseTheirSign()
+{
+    QFETCH(float, init);
+    QFETCH(float, final);
+    QFETCH(float, offset);
+    QFETCH(bool, forward);
+
+    auto line = makeLine(svPt(10, 0));
+    auto cursor = makeCursor(line.get(), forward, 5.0f, 7.0f);
+    cursor->setInitOffset(init);
+    cursor->setFinalOffset(final);
+    cursor->setOffset(offset);
+    for (int pass = 0; pass < 2; ++pass) {
+        cursor->clampOffsets();
+        QVERIFY(!std::signbit(cursor->offset()));
+        QVERIFY(!std::signbit(cursor->initOffset()));
+        QVERIFY(!std::signbit(cursor->finalOffset()));
+    }
+    cursor->setOffset(-0.0f);
+    QVERIFY(!std::signbit(cursor->offset()));
+
+    // A circle of radius -0 has the length -0, which the mirrored run of a
+    // change of direction would carry into both offsets.
+    auto point = makeCircle(-0.0f);
+    auto onPoint = makeCursor(point.get(), forward, 0.0f, 0.0f);
+    onPoint->setForward(!forward);
+    QVERIFY(!std::signbit(onPoint->initOffset()));
+    QVERIFY(!std::signbit(onPoint->finalOffset()));
 }
 
 QTEST_GUILESS_MAIN(tst_SvCursor)

@@ -10,7 +10,9 @@
 // Two kinds of file read differently since, both nestings the writer never
 // makes: one nested deeper than the reader accepts reads as a failed load,
 // and one with an object inside another of its own kind has its own recorded
-// hash (deviations.txt). To record again after a deliberate change:
+// hash (deviations.txt). Rows with a cursor element outside every trajectory
+// element were recorded again once such a cursor came to be listed by the
+// trajectory it names. To record again after a deliberate change:
 //   SV_ORACLE_RECORD=1 tst_SvLoadOracle           (everything)
 //   SV_ORACLE_RECORD=deviations tst_SvLoadOracle  (the own-kind rows only)
 // and to look at the dumps and files of failing rows, SV_ORACLE_DUMPS=<dir>.

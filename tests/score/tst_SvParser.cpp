@@ -427,10 +427,11 @@ void tst_SvParser::elementsCountWhereverTheyStand()
     const auto cursors = parser.readCursors();
     QCOMPARE(cursors.keys(), (QList<int>{1, 2}));
     // Listed by the trajectory it is nested in, running on the one it names.
-    QCOMPARE(trajects.value(0)->cursorIDs(), QList<int32_t>{1});
     QCOMPARE(trajects.value(1)->cursorIDs(), QList<int32_t>{});
     QCOMPARE(cursors.value(1)->parentTraject(), trajects.value(1));
-    // Outside every trajectory: read, with its parent, but in no list.
+    // Outside every trajectory: listed by the one it names, after the
+    // cursors nested there.
+    QCOMPARE(trajects.value(0)->cursorIDs(), (QList<int32_t>{1, 2}));
     QCOMPARE(cursors.value(2)->parentTraject(), trajects.value(0));
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -44,6 +45,10 @@ private slots:
     void failedSaveUnderAFile();
     void failedSaveKeepsOldFile();
     void loadsAreIndependent();
+    void cursorsOutsideTrajectoriesAreKept_data();
+    void cursorsOutsideTrajectoriesAreKept();
+    void negativeZeroOffsetsSaveStably_data();
+    void negativeZeroOffsetsSaveStably();
 
 private:
     QString fixture(const char *name) const;
@@ -465,21 +470,26 @@ void tst_SvScoreFile::cursorListsDecideWhatIsWritten()
     QVERIFY(score.cursor(2)); // read from outside every trajectory
     QVERIFY(score.writeFile(QStringLiteral("nesting")));
 
+    // Cursor 1 stays where it is nested, naming the other trajectory; 2 goes
+    // into the one it names, after the cursors nested there.
     const QByteArray bytes = bytesOf(QStringLiteral("nesting.xml"));
     const qsizetype a = bytes.indexOf("\t<SvTraject ID=\"0\"");
     const qsizetype cursor = bytes.indexOf("\t\t<SvCursor ID=\"1\" customID=\"0\" groupID=\"0\" layer=\"0\" parentID=\"1\"");
+    const qsizetype outside = bytes.indexOf("\t\t<SvCursor ID=\"2\" customID=\"0\" groupID=\"0\" layer=\"0\" parentID=\"0\" name=\"outside\"");
     const qsizetype b = bytes.indexOf("\t<SvTraject ID=\"1\"");
-    QVERIFY(a >= 0 && a < cursor && cursor < b);
-    QVERIFY(!bytes.contains("<SvCursor ID=\"2\""));
+    QVERIFY(a >= 0 && a < cursor && cursor < outside && outside < b);
+    QCOMPARE(bytes.count("<SvCursor "), 2);
     // The curve found inside the settings is written with the others.
     QVERIFY(bytes.contains("\t</SvEnv>\n\t<SvCurve ID=\"7\""));
 
     SvStdoutCapture again;
     SvScore reloaded(QStringLiteral("nesting.xml"));
     again.lines();
-    QCOMPARE(reloaded.cursorIDs(), QList<int32_t>{1});
+    QCOMPARE(reloaded.cursorIDs(), (QList<int32_t>{1, 2}));
     QCOMPARE(reloaded.cursor(1)->parentTraject(), reloaded.traject(1));
-    QCOMPARE(reloaded.traject(0)->cursorIDs(), QList<int32_t>{1});
+    QCOMPARE(reloaded.cursor(2)->parentTraject(), reloaded.traject(0));
+    QCOMPARE(reloaded.traject(0)->cursorIDs(), (QList<int32_t>{1, 2}));
+    QCOMPARE(reloaded.traject(1)->cursorIDs(), QList<int32_t>{});
 }
 
 void tst_SvScoreFile::shortCurvesSaveAsRead()
@@ -725,6 +735,241 @@ void tst_SvScoreFile::loadsAreIndependent()
     QVERIFY(b.cursor(0)->parentTraject() == b.traject(0));
     a.curve(0)->setName(QStringLiteral("changed"));
     QCOMPARE(b.curve(0)->name(), QStringLiteral("oscCurve"));
+}
+
+namespace {
+
+// A cursor element with every field away from its default; backward, so
+// that a swapped offset or a lost flag shows.
+QByteArray cursorElement(int id, int parentID, const char *name)
+{
+    return QByteArray("<SvCursor ID=\"") + QByteArray::number(id)
+           + "\" customID=\"7\" groupID=\"2\" layer=\"1\" parentID=\"" + QByteArray::number(parentID)
+           + "\" name=\"" + name
+           + "\" active=\"1\" playFinished=\"1\" forward=\"0\" mode=\"2\" offset=\"6.5\" "
+             "init_offset=\"1.5\" final_offset=\"7.25\" width=\"2.5\">"
+             "<color ID=\"0\" r=\"1\" g=\"2\" b=\"3\" a=\"4\"/>"
+             "<SvPoint ID=\"3\" x=\"4\" y=\"5\" z=\"6\"/><factor coeff=\"1.5\"/></SvCursor>\n";
+}
+
+// A line trajectory of length 10 holding the given elements.
+QByteArray trajectElement(int id, const QByteArray &inside = {})
+{
+    return QByteArray("<SvTraject ID=\"") + QByteArray::number(id)
+           + "\" name=\"t\" active=\"1\"><color ID=\"0\" r=\"255\" g=\"0\" b=\"0\" a=\"255\"/>"
+             "<shape type=\"2\"><Orientation type=\"5\"/><SvPoint ID=\"0\" x=\"0\" y=\"0\" z=\"0\"/>"
+             "<SvPoint ID=\"0\" x=\"10\" y=\"0\" z=\"0\"/></shape>\n"
+           + inside + "</SvTraject>\n";
+}
+
+QByteArray scoreOf(const QByteArray &body, const QByteArray &inEnv = {})
+{
+    return "<SvScore>\n<SvEnv><XMLVersion v=\"0.639b\"/>" + inEnv + "</SvEnv>\n" + body
+           + "</SvScore>\n";
+}
+
+void compareCursors(const SvCursor &a, const SvCursor &b)
+{
+    QCOMPARE(a.id(), b.id());
+    QCOMPARE(a.customID(), b.customID());
+    QCOMPARE(a.groupID(), b.groupID());
+    QCOMPARE(a.layer(), b.layer());
+    QCOMPARE(a.name(), b.name());
+    QCOMPARE(a.isActive(), b.isActive());
+    QCOMPARE(a.position(), b.position());
+    QCOMPARE(a.color().color, b.color().color);
+    QCOMPARE(a.parentTraject()->id(), b.parentTraject()->id());
+    QCOMPARE(a.isPlayFinished(), b.isPlayFinished());
+    QCOMPARE(a.isForward(), b.isForward());
+    QCOMPARE(a.mode(), b.mode());
+    SV_COMPARE_EXACT(a.offset(), b.offset());
+    SV_COMPARE_EXACT(a.initOffset(), b.initOffset());
+    SV_COMPARE_EXACT(a.finalOffset(), b.finalOffset());
+    QCOMPARE(a.isFinalOffsetSet(), b.isFinalOffsetSet());
+    SV_COMPARE_EXACT(a.width(), b.width());
+    SV_COMPARE_EXACT(a.speedFactor(), b.speedFactor());
+}
+
+using CursorLists = QList<QList<int32_t>>;
+
+// Loaded with the version line kept off the log, and nothing else: Qt Test
+// reports on standard output too.
+std::unique_ptr<SvScore> loadQuietly(const QString &fileName)
+{
+    SvStdoutCapture out;
+    auto score = std::make_unique<SvScore>(fileName);
+    out.lines();
+    return score;
+}
+
+} // namespace
+
+void tst_SvScoreFile::cursorsOutsideTrajectoriesAreKept_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // The cursor-ID list of trajectory 0, 1, ... after the load.
+    QTest::addColumn<CursorLists>("lists");
+    // The cursor looked at, the name and parent of the element that made it.
+    QTest::addColumn<int>("cursorID");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("parentID");
+
+    {
+        QFile loop(QFINDTESTDATA("data/loop-root-cursor.xml"));
+        QVERIFY(loop.open(QIODevice::ReadOnly));
+        QTest::newRow("loop, its first cursor moved to the root")
+            << loop.readAll() << CursorLists{{1, 0}, {2}, {3}} << 0 << QStringLiteral("repeat") << 0;
+    }
+    const QByteArray nested = cursorElement(1, 0, "nested");
+    QTest::newRow("after the trajectories")
+        << scoreOf(trajectElement(0, nested) + trajectElement(1) + cursorElement(2, 0, "out"))
+        << CursorLists{{1, 2}, {}} << 2 << QStringLiteral("out") << 0;
+    QTest::newRow("before them")
+        << scoreOf(cursorElement(2, 0, "out") + trajectElement(0, nested) + trajectElement(1))
+        << CursorLists{{1, 2}, {}} << 2 << QStringLiteral("out") << 0;
+    QTest::newRow("naming the second trajectory")
+        << scoreOf(trajectElement(0, nested) + trajectElement(1, cursorElement(3, 1, "b"))
+                   + cursorElement(2, 1, "out"))
+        << CursorLists{{1}, {3, 2}} << 2 << QStringLiteral("out") << 1;
+    QTest::newRow("two, in document order")
+        << scoreOf(cursorElement(4, 0, "first") + trajectElement(0, nested)
+                   + cursorElement(2, 0, "second"))
+        << CursorLists{{1, 4, 2}} << 4 << QStringLiteral("first") << 0;
+    QTest::newRow("inside the settings")
+        << scoreOf(trajectElement(0, nested), cursorElement(2, 0, "in settings"))
+        << CursorLists{{1, 2}} << 2 << QStringLiteral("in settings") << 0;
+    QTest::newRow("inside a trigger")
+        << scoreOf(trajectElement(0, nested) + "<SvTrigger ID=\"0\" name=\"t\" active=\"1\">"
+                   + cursorElement(2, 0, "in trigger") + "</SvTrigger>\n")
+        << CursorLists{{1, 2}} << 2 << QStringLiteral("in trigger") << 0;
+    // The later element makes the cursor; the list that holds its ID
+    // already writes it, with the parent it names.
+    QTest::newRow("its ID listed by a nested element")
+        << scoreOf(trajectElement(0, cursorElement(2, 0, "nested")) + trajectElement(1)
+                   + cursorElement(2, 1, "out"))
+        << CursorLists{{2}, {}} << 2 << QStringLiteral("out") << 1;
+    QTest::newRow("its ID twice outside")
+        << scoreOf(trajectElement(0, nested) + trajectElement(1) + cursorElement(2, 0, "first")
+                   + cursorElement(2, 1, "second"))
+        << CursorLists{{1}, {2}} << 2 << QStringLiteral("second") << 1;
+    // As before: listed where it is nested, running on the one it names;
+    // and no cursor without its trajectory.
+    QTest::newRow("nested in one, naming the other")
+        << scoreOf(trajectElement(0, cursorElement(2, 1, "in A")) + trajectElement(1))
+        << CursorLists{{2}, {}} << 2 << QStringLiteral("in A") << 1;
+    QTest::newRow("naming no trajectory")
+        << scoreOf(trajectElement(0, nested) + cursorElement(2, 9, "lost"))
+        << CursorLists{{1}} << 2 << QString() << -1;
+}
+
+void tst_SvScoreFile::cursorsOutsideTrajectoriesAreKept()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(CursorLists, lists);
+    QFETCH(int, cursorID);
+    QFETCH(QString, name);
+    QFETCH(int, parentID);
+
+    const QString fileName = QStringLiteral("outside.xml");
+    QVERIFY(writeBytes(fileName, file));
+    const auto check = [&](const SvScore &score) {
+        QCOMPARE(score.trajectIDs().size(), lists.size());
+        for (int t = 0; t < int(lists.size()); ++t)
+            QCOMPARE(score.traject(t)->cursorIDs(), lists.at(t));
+        const SvCursor *cursor = score.cursor(cursorID);
+        if (name.isEmpty()) {
+            QVERIFY(!cursor);
+            return;
+        }
+        QVERIFY(cursor);
+        QCOMPARE(cursor->name(), name);
+        QCOMPARE(cursor->parentTraject(), score.traject(parentID));
+    };
+
+    const auto first = loadQuietly(fileName);
+    check(*first);
+    if (QTest::currentTestFailed())
+        return;
+    const int cursors = int(first->cursorIDs().size());
+    QVERIFY(first->writeFile(fileName));
+    const QByteArray saved = bytesOf(fileName);
+    QCOMPARE(saved.count(QByteArray("<SvCursor ID=\"") + QByteArray::number(cursorID) + '"'),
+             name.isEmpty() ? 0 : 1);
+
+    const auto second = loadQuietly(fileName);
+    check(*second);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(int(second->cursorIDs().size()), cursors);
+    if (!name.isEmpty())
+        compareCursors(*second->cursor(cursorID), *first->cursor(cursorID));
+    QVERIFY(second->writeFile(fileName));
+    COMPARE_TEXT(bytesOf(fileName), saved);
+}
+
+void tst_SvScoreFile::negativeZeroOffsetsSaveStably_data()
+{
+    QTest::addColumn<QByteArray>("init");
+    QTest::addColumn<QByteArray>("final");
+    QTest::addColumn<QByteArray>("offset");
+    QTest::addColumn<bool>("forward");
+
+    struct Row {
+        const char *name;
+        const char *init;
+        const char *final;
+        const char *offset;
+    };
+    // On a line of length 10.
+    static const Row rows[] = {
+        {"final -0, init 0", "0", "-0", "0"},
+        {"init -0, final 0", "-0", "0", "0"},
+        {"all three -0", "-0", "-0", "-0"},
+        {"init -0 of a whole run", "-0", "10", "0"},
+        {"init 10 swapped with final -0", "10", "-0", "5"},
+        {"offset -0", "0", "10", "-0"},
+        {"offset -0 in a run from -0", "-0", "4", "-0"},
+    };
+    for (const Row &r : rows) {
+        for (const bool forward : {true, false}) {
+            QTest::addRow("%s, %s", r.name, forward ? "forward" : "backward")
+                << QByteArray(r.init) << QByteArray(r.final) << QByteArray(r.offset) << forward;
+        }
+    }
+}
+
+void tst_SvScoreFile::negativeZeroOffsetsSaveStably()
+{
+    QFETCH(QByteArray, init);
+    QFETCH(QByteArray, final);
+    QFETCH(QByteArray, offset);
+    QFETCH(bool, forward);
+
+    const QString fileName = QStringLiteral("negative-zero.xml");
+    QVERIFY(writeBytes(
+        fileName,
+        scoreOf(trajectElement(
+            0, "<SvCursor ID=\"0\" parentID=\"0\" name=\"c\" active=\"1\" forward=\""
+                   + QByteArray(forward ? "1" : "0") + "\" mode=\"1\" offset=\"" + offset
+                   + "\" init_offset=\"" + init + "\" final_offset=\"" + final
+                   + "\" width=\"1\"/>\n"))));
+
+    const auto zeroesHaveNoSign = [](const SvScore &score) {
+        const SvCursor *c = score.cursor(0);
+        QVERIFY(c);
+        QVERIFY2(!std::signbit(c->offset()), "offset");
+        QVERIFY2(!std::signbit(c->initOffset()), "initial offset");
+        QVERIFY2(!std::signbit(c->finalOffset()), "final offset");
+    };
+    QByteArray saved[2];
+    for (QByteArray &bytes : saved) {
+        const auto score = loadQuietly(fileName);
+        zeroesHaveNoSign(*score);
+        QVERIFY(score->writeFile(fileName));
+        bytes = bytesOf(fileName);
+    }
+    COMPARE_TEXT(saved[1], saved[0]);
+    QVERIFY2(!saved[0].contains("offset=\"-0\""), saved[0].constData());
 }
 
 QTEST_GUILESS_MAIN(tst_SvScoreFile)
