@@ -412,7 +412,10 @@ void SvParser::loadDocument(QIODevice *device)
 {
     auto document = std::make_unique<Document>();
     SvStartTagGuard guard(device, maxAttributes);
-    guard.open(QIODevice::ReadOnly);
+    // Unbuffered: each read of the reader is one read of the guard, so the
+    // short read that stops before a bad sequence is not joined with the
+    // next one, which the reader's decoder would then fail as a whole.
+    guard.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QXmlStreamReader reader(&guard);
     reader.setNamespaceProcessing(true);
     document->read(reader);

@@ -22,7 +22,9 @@
 // It also finds the first byte sequence that is not UTF-8, for a reader that
 // cannot say where its decoder failed, and never hands it over in one read
 // with the bytes before it: the reader fails a whole read that does not
-// decode, so it reads all that comes before the sequence first.
+// decode, so it reads all that comes before the sequence first. That holds
+// only when the guard is opened unbuffered: a buffered device would join the
+// short read with the next one.
 //
 // Positions: lines counted from 1 (a CR, an LF or a CR LF ends one),
 // columns in characters from 1. They are counted in a second, lazy pass

@@ -45,6 +45,8 @@ private slots:
     void documentTypes();
     void readFailureMidway();
     void objectInsideItsOwnKind();
+    void firstFaultNearReadBoundaries_data();
+    void firstFaultNearReadBoundaries();
 
 private:
     QString fixture(const char *name) const;
@@ -76,6 +78,22 @@ QByteArray attributes(int n, const QByteArray &value = QByteArray())
         text += " a" + QByteArray::number(i) + "=\"" + (value.isNull() ? QByteArray::number(i) : value)
                 + '"';
     return text;
+}
+
+// Loads the file and checks that it is refused, why and where.
+void expectRefused(const QString &fileName, const QByteArray &content, const QString &reason,
+                   int line, int column)
+{
+    writeText(fileName, content);
+    SvStdoutCapture out;
+    SvParser parser(fileName);
+    const auto triggers = parser.readTriggers();
+    QCOMPARE(out.lines(), QStringList{loadingFailed});
+    QVERIFY(!parser.isLoaded());
+    QVERIFY(triggers.isEmpty());
+    QCOMPARE(parser.loadError().reason, reason);
+    QCOMPARE(parser.loadError().line, qint64(line));
+    QCOMPARE(parser.loadError().column, qint64(column));
 }
 
 } // namespace
@@ -863,6 +881,70 @@ void tst_SvParser::objectInsideItsOwnKind()
     QCOMPARE(trajects.value(0)->cursorIDs(), (QList<int32_t>{0, 2}));
     QCOMPARE(trajects.value(1)->cursorIDs(), QList<int32_t>{1});
     QCOMPARE(cursors.keys(), (QList<int>{0, 1, 2}));
+}
+
+void tst_SvParser::firstFaultNearReadBoundaries_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+
+    // Each fault the reader finds itself, at the start of its line, and the
+    // column it names there.
+    struct Fault {
+        const char *name;
+        QByteArray text;
+        QString reason;
+        int column;
+    };
+    const Fault faults[] = {
+        {"tag mismatch", "<a></b>", QStringLiteral("Opening and ending tag mismatch."), 7},
+        {"undeclared entity", "<a>&foo;", QStringLiteral("Entity 'foo' not declared."), 8},
+        {"stray '<'", "<a>1 < 2", QStringLiteral("Unexpected ' '."), 7},
+        {"65th level", QByteArray("<a>").repeated(64),
+         QStringLiteral("nesting deeper than 64 elements"), 192},
+    };
+    // The fault's line starts at the offset; a bad byte follows it after a
+    // gap, in the same stretch of the file.
+    const auto file = [](qint64 offset, const QByteArray &fault, int gap) {
+        QByteArray text = "<SvScore>\n";
+        const QByteArray filler = "\t<c v=\"1\"/>\n";
+        const QByteArray comment = "<!---->\n";
+        const qint64 lines = (offset - text.size() - comment.size()) / filler.size();
+        text += filler.repeated(lines);
+        text += "<!--" + QByteArray(offset - text.size() - comment.size(), 'p') + "-->\n";
+        Q_ASSERT(text.size() == offset);
+        return std::pair{text + fault + QByteArray(gap, 'g') + "\xff\n</SvScore>\n",
+                         int(text.count('\n')) + 1};
+    };
+    for (const Fault &fault : faults) {
+        for (const qint64 boundary : {8 << 10, 16 << 10, 64 << 10, 128 << 10}) {
+            // The controls stand 4 KiB earlier.
+            for (const qint64 at : {boundary, boundary - 4096}) {
+                for (const int shift : {-200, -31, -9, -3, 0, 2, 7}) {
+                    for (const int gap : {0, 5}) {
+                        const qint64 offset = at + shift - fault.text.size() - gap;
+                        const auto [content, line] = file(offset, fault.text, gap);
+                        QTest::addRow("%s, bad byte at %lld%+d%s, gap %d", fault.name, at, shift,
+                                      at == boundary ? "" : " (control)", gap)
+                            << content << fault.reason << line << fault.column;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The reader's own fault is named, not the bad byte after it, wherever the
+// pair falls among the reads of the file.
+void tst_SvParser::firstFaultNearReadBoundaries()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    expectRefused(m_dir.filePath(QStringLiteral("boundary.xml")), content, reason, line, column);
 }
 
 QTEST_GUILESS_MAIN(tst_SvParser)
