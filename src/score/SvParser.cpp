@@ -456,6 +456,15 @@ void SvParser::loadDocument(QIODevice *device)
     } else if (guard.refusal() == SvStartTagGuard::Refusal::DocumentType) {
         m_error = {QStringLiteral("document type declarations are not read"), guard.refusedLine(),
                    guard.refusedColumn()};
+    } else if (guard.refusal() == SvStartTagGuard::Refusal::MisplacedDocumentType) {
+        m_error = {QStringLiteral("document type declaration out of place"), guard.refusedLine(),
+                   guard.refusedColumn()};
+    } else if (guard.refusal() == SvStartTagGuard::Refusal::Entity) {
+        // In the reader's words, as it refuses one when no outside file is
+        // named.
+        m_error = {QCoreApplication::translate("QXmlStream", "Entity '%1' not declared.")
+                       .arg(guard.refusedEntity()),
+                   guard.refusedLine(), guard.refusedColumn()};
     }
     if (m_error.isError()) {
         m_document.reset();
