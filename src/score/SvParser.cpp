@@ -416,7 +416,10 @@ void SvParser::loadDocument(QIODevice *device)
 {
     auto document = std::make_unique<Document>();
     SvStartTagGuard guard(device, maxAttributes);
-    guard.open(QIODevice::ReadOnly);
+    // Unbuffered: each read of the reader is one read of the guard, so the
+    // short read that stops before a bad sequence is not joined with the
+    // next one, which the reader's decoder would then fail as a whole.
+    guard.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QXmlStreamReader reader(&guard);
     reader.setNamespaceProcessing(true);
     document->read(reader);
@@ -457,6 +460,15 @@ void SvParser::loadDocument(QIODevice *device)
     } else if (guard.refusal() == SvStartTagGuard::Refusal::DocumentType) {
         m_error = {QStringLiteral("document type declarations are not read"), guard.refusedLine(),
                    guard.refusedColumn()};
+    } else if (guard.refusal() == SvStartTagGuard::Refusal::MisplacedDocumentType) {
+        m_error = {QStringLiteral("document type declaration out of place"), guard.refusedLine(),
+                   guard.refusedColumn()};
+    } else if (guard.refusal() == SvStartTagGuard::Refusal::Entity) {
+        // In the reader's words, as it refuses one when no outside file is
+        // named.
+        m_error = {QCoreApplication::translate("QXmlStream", "Entity '%1' not declared.")
+                       .arg(guard.refusedEntity()),
+                   guard.refusedLine(), guard.refusedColumn()};
     }
     if (m_error.isError()) {
         m_document.reset();

@@ -30,6 +30,27 @@ const unsigned char *findByte(const unsigned char *p, const unsigned char *end, 
     return p;
 }
 
+const unsigned char *findEither(const unsigned char *p, const unsigned char *end, unsigned char c,
+                                unsigned char d)
+{
+    while (p < end && *p != c && *p != d)
+        ++p;
+    return p;
+}
+
+// What a reference's name may hold as the guard reads it; anything else
+// ends it before its ";", which the reader refuses itself.
+bool isNameByte(unsigned char c)
+{
+    return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+           || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+bool isPredefined(const QByteArray &name)
+{
+    return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
+}
+
 } // namespace
 
 SvStartTagGuard::SvStartTagGuard(QIODevice *source, int maxAttributes)
@@ -90,6 +111,10 @@ void SvStartTagGuard::fill()
         m_sourceEnded = true;
         // A sequential source may end with -1; a file ends with 0.
         m_sourceFailed = n < 0 && !m_source->atEnd();
+        if (m_pendingEntity >= 0) {
+            refuse(Refusal::Entity, qsizetype(m_pendingEntity - m_base));
+            return;
+        }
         // An unfinished tag at the end goes too: the reader reports it.
         m_safe = old;
         return;
@@ -102,6 +127,9 @@ void SvStartTagGuard::fill()
         const bool fe = byte(0) == 0xFE && byte(1) == 0xFF;
         const bool ff = byte(0) == 0xFF && byte(1) == 0xFE;
         m_checkUtf8 = !(fe || ff || byte(0) == 0 || byte(1) == 0);
+        // A UTF-8 byte-order mark is no character of line 1.
+        if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
+            m_settled = 3;
     }
     if (m_checkUtf8 && m_badOffset < 0)
         checkUtf8(old, old + qsizetype(n));
@@ -257,8 +285,17 @@ void SvStartTagGuard::scan(qsizetype from)
     // goes byte by byte.
     while (p < end) {
         if (m_state == State::Text) {
-            while (p < end && *p != '<')
-                ++p;
+            if (m_checkReferences) {
+                p = findEither(p, end, '<', '&');
+                if (p < end && *p == '&') {
+                    startReference(State::Text);
+                    ++p;
+                    continue;
+                }
+            } else {
+                while (p < end && *p != '<')
+                    ++p;
+            }
             if (p == end)
                 break;
             m_tagStart = p - bytes;
@@ -273,18 +310,54 @@ void SvStartTagGuard::scan(qsizetype from)
                 m_run = 0;
                 m_quote = 0;
                 m_inSubset = false;
+                m_keyword = 0;
                 ++p;
                 continue;
             }
             m_state = State::StartTag;
             m_attributes = 0;
+            m_seenElement = true;
         }
         if (m_state == State::Value) {
-            p = findByte(p, end, m_quote);
+            if (m_checkReferences) {
+                p = findEither(p, end, m_quote, '&');
+                if (p < end && *p == '&') {
+                    startReference(State::Value);
+                    ++p;
+                    continue;
+                }
+            } else {
+                p = findByte(p, end, m_quote);
+            }
             if (p == end)
                 break;
             ++p;
             m_state = State::StartTag;
+        }
+        if (m_state == State::Reference) {
+            const unsigned char c = *p;
+            if (isNameByte(c) && !(m_reference.isEmpty() && c == '#')) {
+                m_reference += char(c);
+                ++p;
+                continue;
+            }
+            // A character reference, or no reference at all, goes on as it
+            // is: the reader judges it.
+            m_state = m_referenceFrom;
+            if (c != ';' || m_reference.isEmpty() || isPredefined(m_reference))
+                continue;
+            const qsizetype at = p - bytes;
+            if (m_entity.isEmpty())
+                m_entity = m_reference;
+            // In a start tag the limit comes first: it is refused at the
+            // tag's "<".
+            if (m_state == State::Value) {
+                if (m_pendingEntity < 0)
+                    m_pendingEntity = m_base + at;
+                continue;
+            }
+            refuse(Refusal::Entity, at);
+            return;
         }
         if (m_state == State::StartTag) {
             while (p < end) {
@@ -298,6 +371,14 @@ void SvStartTagGuard::scan(qsizetype from)
                     }
                 } else if (c == '>') {
                     m_state = State::Text;
+                    if (m_pendingEntity >= 0) {
+                        refuse(Refusal::Entity, qsizetype(m_pendingEntity - m_base));
+                        return;
+                    }
+                    break;
+                } else if (m_checkReferences) {
+                    m_quote = c;
+                    m_state = State::Value;
                     break;
                 } else {
                     p = findByte(p, end, c);
@@ -320,15 +401,27 @@ void SvStartTagGuard::scan(qsizetype from)
             m_state = State::Text;
             continue;
         }
-        if (!other(*p)) {
-            refuse(Refusal::DocumentType, p - bytes);
+        if (const Refusal why = other(*p); why != Refusal::None) {
+            refuse(why, why == Refusal::MisplacedDocumentType ? m_tagStart : p - bytes);
             return;
         }
         ++p;
     }
+    // Held back from its "<": a start tag, and markup that may yet be a
+    // document type out of place.
     const bool inTag = m_state == State::Open || m_state == State::StartTag
-                       || m_state == State::Value;
+                       || m_state == State::Value
+                       || (m_state == State::Reference && m_referenceFrom == State::Value)
+                       || m_state == State::Bang
+                       || (m_state == State::Doctype && m_keyword >= 0 && m_keyword < 7);
     m_safe = inTag ? m_tagStart : qsizetype(m_buffer.size());
+}
+
+void SvStartTagGuard::startReference(State from)
+{
+    m_referenceFrom = from;
+    m_reference.clear();
+    m_state = State::Reference;
 }
 
 void SvStartTagGuard::refuse(Refusal why, qsizetype at)
@@ -340,7 +433,7 @@ void SvStartTagGuard::refuse(Refusal why, qsizetype at)
     m_tagColumn = m_column + 1;
 }
 
-bool SvStartTagGuard::other(unsigned char c)
+SvStartTagGuard::Refusal SvStartTagGuard::other(unsigned char c)
 {
     // A state that hands a byte over to the next one loops here.
     for (bool again = true; again;) {
@@ -394,17 +487,32 @@ bool SvStartTagGuard::other(unsigned char c)
             m_run = c == '?' ? 1 : 0;
             break;
         case State::Doctype:
+            if (m_keyword >= 0 && m_keyword < 7) {
+                static constexpr char doctype[] = "DOCTYPE";
+                if (c == static_cast<unsigned char>(doctype[m_keyword])) {
+                    if (++m_keyword < 7)
+                        break;
+                    if (m_seenElement || m_seenDoctype)
+                        return Refusal::MisplacedDocumentType;
+                    m_seenDoctype = true;
+                    break;
+                }
+                // Some other declaration: the reader refuses it.
+                m_keyword = -1;
+            }
             if (m_inSubset) {
                 // Blanks only, up to its "]".
                 if (c == ']')
                     m_inSubset = false;
                 else if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-                    return false;
+                    return Refusal::DocumentType;
             } else if (m_quote) {
                 if (c == m_quote)
                     m_quote = 0;
             } else if (isQuote(c)) {
+                // Only an outside file's id is quoted there.
                 m_quote = c;
+                m_checkReferences = m_checkReferences || m_keyword == 7;
             } else if (c == '[') {
                 m_inSubset = true;
             } else if (c == '>') {
@@ -416,8 +524,9 @@ bool SvStartTagGuard::other(unsigned char c)
         case State::StartTag:
         case State::Value:
         case State::EndTag:
+        case State::Reference:
             break;
         }
     }
-    return true;
+    return Refusal::None;
 }

@@ -17,16 +17,27 @@
 // A document type whose internal subset holds anything but blanks is refused
 // the same way, at the first thing it holds: the reader would expand the
 // entities and defaulted attributes declared there behind the attribute
-// limit, in time and memory out of all proportion to the file.
+// limit, in time and memory out of all proportion to the file. So is a
+// document type anywhere but once before the root element, where the reader
+// would take it.
+//
+// Once a document type names an outside file (which is never read), the
+// reader no longer refuses a reference to an entity that nothing declares
+// but passes it on as text. Then the guard refuses such references itself,
+// in text and values; only the predefined entities and character
+// references are declared. Files without one pay nothing for the check.
 //
 // It also finds the first byte sequence that is not UTF-8, for a reader that
 // cannot say where its decoder failed, and never hands it over in one read
 // with the bytes before it: the reader fails a whole read that does not
-// decode, so it reads all that comes before the sequence first.
+// decode, so it reads all that comes before the sequence first. That holds
+// only when the guard is opened unbuffered: a buffered device would join the
+// short read with the next one.
 //
 // Positions: lines counted from 1 (a CR, an LF or a CR LF ends one),
-// columns in characters from 1. They are counted in a second, lazy pass
-// over the bytes, since they are wanted only when something fails.
+// columns in characters from 1, a byte-order mark counting as none. They are
+// counted in a second, lazy pass over the bytes, since they are wanted only
+// when something fails.
 class SvStartTagGuard : public QIODevice
 {
     Q_OBJECT
@@ -43,12 +54,16 @@ public:
         None,
         Attributes,   // a start tag passed the limit; where its "<" stands
         DocumentType, // the first thing that the internal subset holds
+        MisplacedDocumentType, // after the root's start, or a second; its "<"
+        Entity,       // an undeclared entity referenced; its ";"
     };
 
     Refusal refusal() const { return m_refusal; }
     bool refused() const { return m_refusal != Refusal::None; }
     qint64 refusedLine() const { return m_tagLine; }
     qint64 refusedColumn() const { return m_tagColumn; }
+    // The name of the entity refused.
+    QString refusedEntity() const { return QString::fromUtf8(m_entity); }
 
     // Whether an invalid UTF-8 sequence went to the reader, and where it
     // starts. Not checked in a file that begins as UTF-16 or UTF-32 does.
@@ -72,14 +87,16 @@ private:
         CData,
         Instruction,
         Doctype,
+        Reference,  // after "&" in text or a value
     };
 
     void fill();
     void scan(qsizetype from);
     void refuse(Refusal why, qsizetype at);
-    // One byte of the markup other than tags and text; false when the
-    // document type is to be refused at it.
-    bool other(unsigned char c);
+    // One byte of the markup other than tags, text and references; what is
+    // refused at it, if anything.
+    Refusal other(unsigned char c);
+    void startReference(State from);
     // Finds the first sequence that is not UTF-8 among those buffer bytes.
     void checkUtf8(qsizetype from, qsizetype to);
     // Counts positions up to that buffer index.
@@ -105,6 +122,20 @@ private:
     int m_run = 0;       // matched characters of "--", "]]", "?", "[CDATA["
     int m_attributes = 0;
     bool m_inSubset = false;
+    // Characters of "DOCTYPE" matched after "<!"; -1 when it is something
+    // else.
+    int m_keyword = 0;
+    bool m_seenElement = false;
+    bool m_seenDoctype = false;
+    // References are checked: the document type names an outside file.
+    bool m_checkReferences = false;
+    State m_referenceFrom = State::Text;
+    // The name read so far; the name refused.
+    QByteArray m_reference;
+    QByteArray m_entity;
+    // File offset of the ";" of an undeclared entity in the start tag being
+    // scanned, or -1: refused once the tag has passed the attribute limit.
+    qint64 m_pendingEntity = -1;
     qsizetype m_tagStart = 0;
     qint64 m_tagLine = 0;
     qint64 m_tagColumn = 0;

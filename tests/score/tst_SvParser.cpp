@@ -45,6 +45,14 @@ private slots:
     void documentTypes();
     void readFailureMidway();
     void objectInsideItsOwnKind();
+    void firstFaultNearReadBoundaries_data();
+    void firstFaultNearReadBoundaries();
+    void byteOrderMarkIsNoCharacter_data();
+    void byteOrderMarkIsNoCharacter();
+    void misplacedDocumentTypes_data();
+    void misplacedDocumentTypes();
+    void undeclaredEntities_data();
+    void undeclaredEntities();
 
 private:
     QString fixture(const char *name) const;
@@ -76,6 +84,22 @@ QByteArray attributes(int n, const QByteArray &value = QByteArray())
         text += " a" + QByteArray::number(i) + "=\"" + (value.isNull() ? QByteArray::number(i) : value)
                 + '"';
     return text;
+}
+
+// Loads the file and checks that it is refused, why and where.
+void expectRefused(const QString &fileName, const QByteArray &content, const QString &reason,
+                   int line, int column)
+{
+    writeText(fileName, content);
+    SvStdoutCapture out;
+    SvParser parser(fileName);
+    const auto triggers = parser.readTriggers();
+    QCOMPARE(out.lines(), QStringList{loadingFailed});
+    QVERIFY(!parser.isLoaded());
+    QVERIFY(triggers.isEmpty());
+    QCOMPARE(parser.loadError().reason, reason);
+    QCOMPARE(parser.loadError().line, qint64(line));
+    QCOMPARE(parser.loadError().column, qint64(column));
 }
 
 } // namespace
@@ -741,8 +765,6 @@ void tst_SvParser::documentTypes_data()
     QTest::newRow("after 100,000 blanks, over many reads")
         << "<!DOCTYPE SvScore [" + QByteArray(100000, ' ') + "<!ENTITY e 'e'>]><SvScore/>" << 1
         << 100020 << "";
-    QTest::newRow("after the root") << QByteArray("<SvScore/>\n<!DOCTYPE SvScore [<!ENTITY e 'e'>]>\n")
-                                    << 2 << 20 << "";
 
     const QByteArray trigger = "<SvScore>\n<SvTrigger ID=\"0\" name=\"t\"/>\n</SvScore>\n";
     QTest::newRow("bare") << "<!DOCTYPE SvScore>\n" + trigger << 0 << 0 << "t";
@@ -864,6 +886,271 @@ void tst_SvParser::objectInsideItsOwnKind()
     QCOMPARE(trajects.value(0)->cursorIDs(), (QList<int32_t>{0, 2}));
     QCOMPARE(trajects.value(1)->cursorIDs(), QList<int32_t>{1});
     QCOMPARE(cursors.keys(), (QList<int>{0, 1, 2}));
+}
+
+void tst_SvParser::firstFaultNearReadBoundaries_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+
+    // Each fault the reader finds itself, at the start of its line, and the
+    // column it names there.
+    struct Fault {
+        const char *name;
+        QByteArray text;
+        QString reason;
+        int column;
+    };
+    const Fault faults[] = {
+        {"tag mismatch", "<a></b>", QStringLiteral("Opening and ending tag mismatch."), 7},
+        {"undeclared entity", "<a>&foo;", QStringLiteral("Entity 'foo' not declared."), 8},
+        {"stray '<'", "<a>1 < 2", QStringLiteral("Unexpected ' '."), 7},
+        {"65th level", QByteArray("<a>").repeated(64),
+         QStringLiteral("nesting deeper than 64 elements"), 192},
+    };
+    // The fault's line starts at the offset; a bad byte follows it after a
+    // gap, in the same stretch of the file.
+    const auto file = [](qint64 offset, const QByteArray &fault, int gap) {
+        QByteArray text = "<SvScore>\n";
+        const QByteArray filler = "\t<c v=\"1\"/>\n";
+        const QByteArray comment = "<!---->\n";
+        const qint64 lines = (offset - text.size() - comment.size()) / filler.size();
+        text += filler.repeated(lines);
+        text += "<!--" + QByteArray(offset - text.size() - comment.size(), 'p') + "-->\n";
+        Q_ASSERT(text.size() == offset);
+        return std::pair{text + fault + QByteArray(gap, 'g') + "\xff\n</SvScore>\n",
+                         int(text.count('\n')) + 1};
+    };
+    for (const Fault &fault : faults) {
+        for (const qint64 boundary : {8 << 10, 16 << 10, 64 << 10, 128 << 10}) {
+            // The controls stand 4 KiB earlier.
+            for (const qint64 at : {boundary, boundary - 4096}) {
+                for (const int shift : {-200, -31, -9, -3, 0, 2, 7}) {
+                    for (const int gap : {0, 5}) {
+                        const qint64 offset = at + shift - fault.text.size() - gap;
+                        const auto [content, line] = file(offset, fault.text, gap);
+                        QTest::addRow("%s, bad byte at %lld%+d%s, gap %d", fault.name, at, shift,
+                                      at == boundary ? "" : " (control)", gap)
+                            << content << fault.reason << line << fault.column;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The reader's own fault is named, not the bad byte after it, wherever the
+// pair falls among the reads of the file.
+void tst_SvParser::firstFaultNearReadBoundaries()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    expectRefused(m_dir.filePath(QStringLiteral("boundary.xml")), content, reason, line, column);
+}
+
+void tst_SvParser::byteOrderMarkIsNoCharacter_data()
+{
+    QTest::addColumn<QByteArray>("content"); // without the mark
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+
+    const QString badEncoding = QStringLiteral("Encountered incorrectly encoded content.");
+    QTest::newRow("bad byte") << QByteArray("<SvScore><a name=\"\xff\"/></SvScore>\n") << badEncoding
+                              << 1 << 19;
+    QTest::newRow("a sequence broken off after a character of two bytes")
+        << QByteArray("<SvScore><a name=\"\xc3\xa9\xe2\x82\"/></SvScore>\n") << badEncoding << 1 << 20;
+    QTest::newRow("attribute limit")
+        << "<SvScore><x" + attributes(SvParser::maxAttributes + 1) + "/></SvScore>\n"
+        << "start tag with more than 256 attributes" << 1 << 10;
+    QTest::newRow("document type with a subset")
+        << QByteArray("<!DOCTYPE SvScore [<!ENTITY e 'e'>]><SvScore/>\n")
+        << "document type declarations are not read" << 1 << 20;
+    QTest::newRow("document type inside the root")
+        << QByteArray("<SvScore><!DOCTYPE SvScore></SvScore>\n")
+        << "document type declaration out of place" << 1 << 10;
+    QTest::newRow("undeclared entity, a document type named")
+        << QByteArray("<!DOCTYPE SvScore SYSTEM \"x.dtd\"><SvScore a=\"&foo;\"/>\n")
+        << "Entity 'foo' not declared." << 1 << 50;
+    // Faults the reader finds, and faults on later lines: never shifted.
+    QTest::newRow("tag mismatch") << QByteArray("<SvScore><a></b></SvScore>\n")
+                                  << "Opening and ending tag mismatch." << 1 << 16;
+    QTest::newRow("bad byte on line 2") << QByteArray("<SvScore>\n<a name=\"\xff\"/></SvScore>\n")
+                                        << badEncoding << 2 << 10;
+}
+
+// A file that begins with a byte-order mark names the same place as one
+// without: the mark is no character of line 1.
+void tst_SvParser::byteOrderMarkIsNoCharacter()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    const QString fileName = m_dir.filePath(QStringLiteral("bom.xml"));
+    expectRefused(fileName, content, reason, line, column);
+    if (QTest::currentTestFailed())
+        return;
+    expectRefused(fileName, "\xef\xbb\xbf" + content, reason, line, column);
+}
+
+void tst_SvParser::misplacedDocumentTypes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("line"); // of the misplaced declaration's "<"; 0: the file is read
+    QTest::addColumn<int>("column");
+
+    const QByteArray trigger = "<SvTrigger ID=\"0\" name=\"t\"/>\n";
+    const QByteArray score = "<SvScore>\n" + trigger + "</SvScore>\n";
+    QTest::newRow("after the root") << score + "<!DOCTYPE SvScore>\n" << 4 << 1;
+    QTest::newRow("after the root, with a subset")
+        << QByteArray("<SvScore/>\n<!DOCTYPE SvScore [<!ENTITY e 'e'>]>\n") << 2 << 1;
+    QTest::newRow("inside the root") << "<SvScore>\n" + trigger + "\t<!DOCTYPE SvScore>\n</SvScore>\n"
+                                     << 3 << 2;
+    QTest::newRow("inside the root, with an external id")
+        << "<SvScore>" + trigger + "<!DOCTYPE SvScore SYSTEM \"x.dtd\"></SvScore>\n" << 2 << 1;
+    QTest::newRow("twice") << "<!DOCTYPE SvScore>\n<!DOCTYPE SvScore>\n" + score << 2 << 1;
+    QTest::newRow("twice, between comments, the second with a subset")
+        << "<!DOCTYPE SvScore SYSTEM 'a'><!-- x --><!DOCTYPE SvScore [<!ENTITY e 'e'>]>" + score << 1
+        << 40;
+    // Its "<!DOC" ends one read of the file, the rest starts the next.
+    QTest::newRow("inside the root, split between reads")
+        << "<SvScore>" + QByteArray(65536 - 9 - 5, ' ') + "<!DOCTYPE SvScore>" + trigger
+               + "</SvScore>\n"
+        << 1 << 65532;
+
+    QTest::newRow("one, before the root") << "<!DOCTYPE SvScore>\n" + score << 0 << 0;
+    QTest::newRow("one, after a declaration, comments, instructions and blanks")
+        << "<?xml version=\"1.0\"?>\n<!-- c -->\n<?pi x?>\n \t\r\n<!DOCTYPE SvScore SYSTEM \"x.dtd\">"
+               "\n<!-- d --><?pi y?>\n"
+               + score
+        << 0 << 0;
+    QTest::newRow("its text in a comment, CDATA and an instruction")
+        << QByteArray("<SvScore><!-- <!DOCTYPE a> --><![CDATA[<!DOCTYPE b>]]><?pi <!DOCTYPE c>?>"
+                      "<SvTrigger ID=\"0\" name=\"t\"/></SvScore><!-- <!DOCTYPE d> -->")
+        << 0 << 0;
+}
+
+// A document type stands once, before the root; anywhere else it is
+// refused where it stands.
+void tst_SvParser::misplacedDocumentTypes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    const QString fileName = m_dir.filePath(QStringLiteral("misplaced.xml"));
+    if (line > 0) {
+        expectRefused(fileName, content, QStringLiteral("document type declaration out of place"),
+                      line, column);
+        return;
+    }
+    writeText(fileName, content);
+    SvStdoutCapture out;
+    SvParser parser(fileName);
+    const auto triggers = parser.readTriggers();
+    QCOMPARE(out.lines(), QStringList());
+    QVERIFY(parser.isLoaded());
+    QCOMPARE(triggers.keys(), QList<int>{0});
+    QCOMPARE(triggers.value(0)->name(), QStringLiteral("t"));
+}
+
+void tst_SvParser::undeclaredEntities_data()
+{
+    QTest::addColumn<QByteArray>("doctype"); // a line of its own, or empty
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("reason"); // empty: the file is read
+    QTest::addColumn<int>("line"); // in the body
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name"); // of trigger 0 in a file that is read
+
+    const QByteArray system = "<!DOCTYPE SvScore SYSTEM \"x.dtd\">\n";
+    const QByteArray publicId = "<!DOCTYPE SvScore PUBLIC '-//x//y' 'x.dtd'>\n";
+    const QByteArray subset = "<!DOCTYPE SvScore SYSTEM \"x.dtd\" [ ]>\n";
+    const QByteArray inAttribute = "<SvScore>\n\t<SvTrigger ID=\"0\" name=\"a&foo;b\"/>\n</SvScore>\n";
+    const QByteArray inText = "<SvScore>\n\t<SvTrigger ID=\"0\" name=\"t\">a&foo;b</SvTrigger>\n</SvScore>\n";
+    const QString foo = QStringLiteral("Entity 'foo' not declared.");
+    const struct {
+        const char *name;
+        QByteArray doctype;
+    } doctypes[] = {{"no document type", ""}, {"SYSTEM", system}, {"PUBLIC", publicId},
+                    {"SYSTEM and an empty subset", subset}};
+    for (const auto &d : doctypes) {
+        QTest::addRow("%s: in an attribute", d.name) << d.doctype << inAttribute << foo << 2 << 31
+                                                     << "";
+        QTest::addRow("%s: in text", d.name) << d.doctype << inText << foo << 2 << 34 << "";
+    }
+    QTest::newRow("SYSTEM: a name of two-byte characters")
+        << system << QByteArray("<SvScore><SvTrigger ID=\"0\" name=\"&\xc3\xa9t\xc3\xa9;\"/></SvScore>")
+        << QStringLiteral("Entity '\u00e9t\u00e9' not declared.") << 1 << 38 << "";
+    QTest::newRow("SYSTEM: in a later attribute of a long tag")
+        << system
+        << "<SvScore><SvTrigger ID=\"0\"" + attributes(200) + " name=\"&foo;\"" + attributes(50)
+               + "/></SvScore>"
+        << foo << 1 << 2018 << "";
+    QTest::newRow("SYSTEM: the name split between reads")
+        << system
+        << "<SvScore><SvTrigger ID=\"0\" name=\"" + QByteArray(65536 - 34 - 33 - 3, 'n')
+               + "&foo;\"/></SvScore>"
+        << foo << 1 << 65504 << "";
+    QTest::newRow("SYSTEM: a bad byte after it") << system
+        << QByteArray("<SvScore><SvTrigger ID=\"0\" name=\"&foo;\xff\"/></SvScore>") << foo << 1 << 38
+        << "";
+    QTest::newRow("SYSTEM: a bad byte before it") << system
+        << QByteArray("<SvScore><SvTrigger ID=\"0\" name=\"\xff&foo;\"/></SvScore>")
+        << "Encountered incorrectly encoded content." << 1 << 34 << "";
+    QTest::newRow("SYSTEM: before the attribute limit")
+        << system << "<SvScore><SvTrigger name=\"&foo;\"" + attributes(300) + "/></SvScore>"
+        << "start tag with more than 256 attributes" << 1 << 10 << "";
+
+    // What still loads with a document type named.
+    const QByteArray declared = "&lt;&gt;&amp;&apos;&quot;&#65;&#x42;";
+    QTest::newRow("SYSTEM: predefined and character references in an attribute")
+        << system << "<SvScore><SvTrigger ID=\"0\" name=\"" + declared + "\"/></SvScore>" << ""
+        << 0 << 0 << "<>&'\"AB";
+    QTest::newRow("PUBLIC: predefined and character references in text")
+        << publicId << "<SvScore><SvTrigger ID=\"0\" name=\"t\">" + declared + "</SvTrigger></SvScore>"
+        << "" << 0 << 0 << "t";
+    QTest::newRow("SYSTEM: references in a comment, CDATA, an instruction")
+        << system
+        << QByteArray("<SvScore><!-- &foo; --><![CDATA[&foo;]]><?pi &foo;?>"
+                      "<SvTrigger ID=\"0\" name=\"t\"/></SvScore>")
+        << "" << 0 << 0 << "t";
+}
+
+// The document type is never read, so no entity but the predefined ones is
+// declared, whether it names one outside the file or not. The cause and the
+// place are those the reader names without it.
+void tst_SvParser::undeclaredEntities()
+{
+    QFETCH(QByteArray, doctype);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    const QString fileName = m_dir.filePath(QStringLiteral("entity.xml"));
+    const int above = int(doctype.count('\n'));
+    if (!reason.isEmpty()) {
+        expectRefused(fileName, body, reason, line, column);
+        if (QTest::currentTestFailed())
+            return;
+        expectRefused(fileName, doctype + body, reason, line + above, column);
+        return;
+    }
+    for (const QByteArray &content : {body, doctype + body}) {
+        writeText(fileName, content);
+        SvStdoutCapture out;
+        SvParser parser(fileName);
+        const auto triggers = parser.readTriggers();
+        QCOMPARE(out.lines(), QStringList());
+        QVERIFY(parser.isLoaded());
+        QCOMPARE(triggers.keys(), QList<int>{0});
+        QCOMPARE(triggers.value(0)->name(), name);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_SvParser)
