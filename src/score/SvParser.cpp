@@ -186,8 +186,6 @@ struct CursorRecord {
     QList<RawColor> colors;
     float factor = 0.0f;
     bool hasFactor = false;
-    // Stands inside a trajectory element, which lists it.
-    bool nested = false;
 };
 
 struct TriggerRecord {
@@ -304,8 +302,6 @@ void SvParser::Document::read(QXmlStreamReader &reader)
             r.initOffset = floatOf(a, "init_offset"_L1);
             r.finalOffset = floatOf(a, "final_offset"_L1);
             r.width = floatOf(a, "width"_L1);
-            r.nested = std::any_of(open.begin(), open.end(),
-                                   [](const Collector &c) { return c.kind == Kind::Traject; });
             push(Kind::Cursor, qsizetype(cursors.size()) - 1);
         } else if (tag == u"SvTrigger") {
             TriggerRecord &r = triggers.emplace_back();
@@ -663,7 +659,8 @@ QMap<int, SvCursor *> SvParser::readCursors()
     if (!m_document)
         return m_cursors;
     QList<int> orphans;
-    // Cursors from outside every trajectory element, in document order.
+    // Every cursor made, in document order: those that no kept list holds
+    // are listed at the end.
     QList<SvCursor *> unlisted;
     for (const CursorRecord &r : m_document->cursors) {
         const Shared &s = r.shared;
@@ -685,8 +682,7 @@ QMap<int, SvCursor *> SvParser::readCursors()
         cursor->setOffset(r.offset);
         cursor->setSpeedFactor(r.factor);
         m_cursors.insert(s.ID, cursor);
-        if (!r.nested)
-            unlisted.append(cursor);
+        unlisted.append(cursor);
     }
     m_document->cursors = {};
 
@@ -701,8 +697,10 @@ QMap<int, SvCursor *> SvParser::readCursors()
             traject->removeCursorIDs(gone);
 
     // Only the lists are written, so a cursor that none of them holds would
-    // be lost on the next save: the trajectory it runs on takes it, after
-    // its nested ones. An ID some list already holds is written there.
+    // be lost on the next save: one from outside every trajectory element,
+    // or one nested in a trajectory that a later element of its ID
+    // displaced. The trajectory it runs on takes it, after its nested ones.
+    // An ID some list already holds is written there.
     if (!unlisted.isEmpty()) {
         QSet<int32_t> listed;
         for (const SvTraject *traject : std::as_const(m_trajects))

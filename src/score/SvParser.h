@@ -57,8 +57,9 @@ public:
     QMap<int, SvTraject *> readTrajects();
     // Runs after readTrajects: parents are looked up in its table. A cursor
     // whose parent is missing is left out, and so is its ID from the lists.
-    // One from outside every trajectory element is listed by its parent,
-    // after the cursors nested in it, unless some list already holds its ID.
+    // One that no list holds (from outside every trajectory element, or
+    // nested in a trajectory that was displaced) is listed by its parent,
+    // after the cursors nested in it.
     QMap<int, SvCursor *> readCursors();
     QMap<int, SvTrigger *> readTriggers();
 

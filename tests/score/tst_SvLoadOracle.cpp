@@ -11,7 +11,8 @@
 // makes: one nested deeper than the reader accepts reads as a failed load,
 // and one with an object inside another of its own kind has its own recorded
 // hash (deviations.txt). Rows with a cursor element outside every trajectory
-// element were recorded again once such a cursor came to be listed by the
+// element, or nested in a trajectory that a later one of its ID displaced,
+// were recorded again once such a cursor came to be listed by the
 // trajectory it names. To record again after a deliberate change:
 //   SV_ORACLE_RECORD=1 tst_SvLoadOracle           (everything)
 //   SV_ORACLE_RECORD=deviations tst_SvLoadOracle  (the own-kind rows only)

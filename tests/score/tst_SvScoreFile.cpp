@@ -852,6 +852,16 @@ void tst_SvScoreFile::cursorsOutsideTrajectoriesAreKept_data()
         << scoreOf(trajectElement(0, nested) + trajectElement(1) + cursorElement(2, 0, "first")
                    + cursorElement(2, 1, "second"))
         << CursorLists{{1}, {2}} << 2 << QStringLiteral("second") << 1;
+    // Its trajectory element displaced by a later one of the same ID: the
+    // kept one, which it runs on, lists it after its own.
+    QTest::newRow("nested in a displaced trajectory")
+        << scoreOf(trajectElement(0, cursorElement(2, 0, "in displaced"))
+                   + trajectElement(0, nested))
+        << CursorLists{{1, 2}} << 2 << QStringLiteral("in displaced") << 0;
+    QTest::newRow("nested in a displaced one, naming another")
+        << scoreOf(trajectElement(0, cursorElement(2, 1, "in displaced")) + trajectElement(1)
+                   + trajectElement(0, nested))
+        << CursorLists{{1}, {2}} << 2 << QStringLiteral("in displaced") << 1;
     // As before: listed where it is nested, running on the one it names;
     // and no cursor without its trajectory.
     QTest::newRow("nested in one, naming the other")
