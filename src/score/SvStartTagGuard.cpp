@@ -497,12 +497,16 @@ void SvStartTagGuard::scan(qsizetype from)
                         refuse(Refusal::Attributes, m_tagStart);
                         return;
                     }
-                    if (declaresNamespace(p - 1 - bytes)
-                        && m_namespaces + ++m_tagNamespaces > m_maxNamespaces) {
-                        refuse(Refusal::Namespaces, m_tagStart);
-                        return;
+                    // A declaration's name has a ":" or ends in "xmlns";
+                    // few others do either.
+                    if (m_colon >= 0 || p[-2] == 's' || isBlank(p[-2])) {
+                        if (declaresNamespace(p - 1 - bytes)
+                            && m_namespaces + ++m_tagNamespaces > m_maxNamespaces) {
+                            refuse(Refusal::Namespaces, m_tagStart);
+                            return;
+                        }
+                        m_colon = -1;
                     }
-                    m_colon = -1;
                 } else if (c == '>') {
                     m_state = State::Text;
                     // Not "/>": an element opens, and its declarations are
