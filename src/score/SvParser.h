@@ -29,7 +29,8 @@ class SvTrigger;
 // elements, the root counted, with a start tag of more than maxAttributes
 // attributes, more than maxNamespaces namespace declarations in scope, in an
 // encoding other than UTF-8 or a single-byte one that keeps ASCII, or with
-// declarations in its document type fails like one that is not well-formed. A document type is never read, nor anything it names.
+// declarations in its document type fails like one that is not well-formed.
+// A document type is never read, nor anything it names.
 //
 // Ownership: the parser owns every object its readers create, also those that
 // a later element with the same ID displaced from a table, until takeObjects

@@ -206,8 +206,6 @@ bool SvStartTagGuard::decide(bool atEnd)
         wide = "UTF-32BE";
     else if (starts("\xff\xfe\x00\x00", 4) || starts("<\x00\x00\x00", 4))
         wide = "UTF-32LE";
-    else if (starts("\xef\xbb\xbf", 3))
-        wide = nullptr;
     else if (starts("\xfe\xff", 2) || starts("\x00<", 2))
         wide = "UTF-16BE";
     else if (starts("\xff\xfe", 2) || starts("<\x00", 2))
