@@ -4,8 +4,11 @@
 // trajectory is missing, one curve start tag of 100,000 attributes (refused
 // unread) and small files whose document type would cost seconds or hundreds
 // of megabytes if it were read (refused unread), each beside xmllint
-// --noout on the same file where xmllint can read it. loadProcess is a
-// process that only loads the file; its counter peakMiB is its peak memory.
+// --noout on the same file where xmllint can read it. Hostile files in other
+// encodings (UTF-16, UTF-7: refused unread) and with many namespace
+// declarations in scope, each beside a plain UTF-8 file of its size
+// (plainFor/...). loadProcess is a process that only loads the file; its
+// counter peakMiB is its peak memory.
 //   bench_scorefile --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "SvBenchScore.h"
 #include "SvCurve.h"
@@ -15,6 +18,7 @@
 #include "SvTrigger.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -205,6 +209,152 @@ constexpr char defaults2000x10k[] = "defaults2000x10k";
 constexpr char entityRefs50k[] = "entityRefs50k";
 constexpr char billionLaughs[] = "billionLaughs";
 
+// UTF-7 with "<" and ">" in base 64, "+ADw-" and "+AD4-", the rest as it is:
+// the markup the reader decodes never shows in the bytes.
+QByteArray utf7(const QByteArray &ascii)
+{
+    QByteArray out;
+    out.reserve(ascii.size() + ascii.size() / 4);
+    for (const char c : ascii) {
+        if (c == '<')
+            out += "+ADw-";
+        else if (c == '>')
+            out += "+AD4-";
+        else if (c == '+')
+            out += "+-";
+        else
+            out += c;
+    }
+    return out;
+}
+
+QByteArray utf16(const QString &text)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
+// The hostile files of other encodings, at the sizes they were found at.
+QByteArray encodedBytes(const QByteArray &kind)
+{
+    const QByteArray utf7Declaration = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n";
+    const auto doctype = [](const QByteArray &subset, const QByteArray &body) {
+        return "<!DOCTYPE SvScore [\n" + subset + "\n]>\n<SvScore>\n" + body + "\n</SvScore>\n";
+    };
+    // A 4,000-character entity referenced 300,000 times in a name.
+    const QByteArray refs = doctype("<!ENTITY e '" + QByteArray(4000, 'n') + "'>",
+                                    "<SvTrigger ID=\"0\" name=\"" + QByteArray("&e;").repeated(300000)
+                                        + "\"/>");
+    // 20,000 defaulted attributes on a curve's point.
+    QByteArray defaults = "<!ATTLIST SvPoint";
+    for (int i = 0; i < 20000; ++i)
+        defaults += " a" + QByteArray::number(i) + " CDATA '1'";
+    const QByteArray attlist = doctype(defaults + ">", "<SvCurve ID=\"0\"><SvPoint ID=\"0\"/></SvCurve>");
+    // A start tag of 100,000 attributes, a value holding U+2200.
+    QByteArray tag = "<SvScore>\n<SvCurve ID=\"0\" name=\"\xe2\x88\x80\"";
+    for (int i = 0; i < 100000; ++i)
+        tag += " a" + QByteArray::number(i) + "=\"1\"";
+    tag += ">\n</SvCurve>\n</SvScore>\n";
+    if (kind == "utf16EntityRefs300k")
+        return utf16(QString::fromLatin1(refs));
+    if (kind == "utf7EntityRefs300k")
+        return utf7Declaration + utf7(refs);
+    if (kind == "utf16Attlist20k")
+        return utf16(QString::fromLatin1(attlist));
+    if (kind == "utf16Attributes100k")
+        return utf16(QString::fromUtf8(tag));
+    if (kind == "utf7Attributes100k")
+        return utf7Declaration + utf7(QByteArray(tag).replace("\xe2\x88\x80", "x"));
+    return {};
+}
+
+// 62 elements each inside the one before, each declaring 256 prefixes, then
+// 2,000 elements of 256 attributes that use the outermost ones (6.6 MB).
+// In the plain twin the same names carry no prefix and nothing is declared;
+// at the bound, 64 are declared in all and every attribute uses the first.
+// The worst found at the bound: 64 on the root, then 75,000 elements of 16
+// attributes that use the first (12 MB).
+QByteArray namespaceBytes(const QByteArray &kind)
+{
+    const bool plain = kind.endsWith("Plain");
+    if (kind.startsWith("namespacesShortTags")) {
+        QByteArray text = "<SvScore";
+        for (int j = 0; j < 64 && !plain; ++j)
+            text += " xmlns:p" + QByteArray::number(j) + "=\"urn:" + QByteArray::number(j) + "\"";
+        text += ">\n";
+        for (int e = 0; e < 75000; ++e) {
+            text += "<e";
+            for (int j = 0; j < 16; ++j)
+                text += (plain ? " pa" : " p0:a") + QByteArray::number(j) + "=\"1\"";
+            text += "/>\n";
+        }
+        return text + "</SvScore>\n";
+    }
+    const bool atBound = kind.startsWith("namespacesAtBound");
+    QByteArray text = "<SvScore>\n";
+    for (int level = 0; level < 62; ++level) {
+        text += "<a";
+        const int declared = atBound ? (level == 0 ? 3 : 1) : 256;
+        for (int j = 0; j < declared && !plain; ++j) {
+            const QByteArray id = QByteArray::number(level) + "_" + QByteArray::number(j);
+            text += " xmlns:" + (level == 0 ? "p" + QByteArray::number(j) : "q" + id) + "=\"urn:"
+                    + id + "\"";
+        }
+        text += ">\n";
+    }
+    for (int e = 0; e < 2000; ++e) {
+        text += "<e";
+        for (int j = 0; j < 256; ++j) {
+            const QByteArray prefix = plain ? "p" : atBound ? "p0:" : "p" + QByteArray::number(j) + ":";
+            text += " " + prefix + "a" + QByteArray::number(j) + "=\"1\"";
+        }
+        text += "/>\n";
+    }
+    text += QByteArray("</a>\n").repeated(62) + "</SvScore>\n";
+    return text;
+}
+
+template <const char *Kind>
+const QString &encodedFile()
+{
+    static const QString fileName = [] {
+        const QString name = benchDir().filePath(QStringLiteral("%1.xml").arg(QLatin1String(Kind)));
+        const QByteArray kind(Kind);
+        writeText(name, kind.startsWith("namespaces") ? namespaceBytes(kind) : encodedBytes(kind));
+        return name;
+    }();
+    return fileName;
+}
+
+// A plain UTF-8 score of triggers, as large as that file.
+template <const char *Kind>
+const QString &plainFor()
+{
+    static const QString fileName = [] {
+        const QString name = benchDir().filePath(QStringLiteral("plain-for-%1.xml").arg(QLatin1String(Kind)));
+        const qint64 size = QFile(encodedFile<Kind>()).size();
+        QByteArray text = "<SvScore>\n";
+        for (int i = 0; text.size() + 11 < size; ++i)
+            text += "\t<SvTrigger ID=\"" + QByteArray::number(i) + "\" name=\"trigger "
+                    + QByteArray::number(i) + "\"/>\n";
+        writeText(name, text + "</SvScore>\n");
+        return name;
+    }();
+    return fileName;
+}
+
+constexpr char utf16EntityRefs300k[] = "utf16EntityRefs300k";
+constexpr char utf7EntityRefs300k[] = "utf7EntityRefs300k";
+constexpr char utf16Attlist20k[] = "utf16Attlist20k";
+constexpr char utf16Attributes100k[] = "utf16Attributes100k";
+constexpr char utf7Attributes100k[] = "utf7Attributes100k";
+constexpr char namespaces62x256[] = "namespaces62x256";
+constexpr char namespaces62x256Plain[] = "namespaces62x256Plain";
+constexpr char namespacesAtBound[] = "namespacesAtBound";
+constexpr char namespacesAtBoundPlain[] = "namespacesAtBoundPlain";
+constexpr char namespacesShortTags[] = "namespacesShortTags";
+constexpr char namespacesShortTagsPlain[] = "namespacesShortTagsPlain";
+
 // depth elements of one name, each inside the one before.
 QString nestedFile(int depth)
 {
@@ -352,6 +502,22 @@ int main(int argc, char **argv)
     registerFile("doctypeDefaults2000x10k", doctypeFile<defaults2000x10k>, false, 1);
     registerFile("doctypeEntityRefs50k", doctypeFile<entityRefs50k>, false, 1);
     registerFile("doctypeBillionLaughs", doctypeFile<billionLaughs>, false, 1);
+    registerFile("utf16EntityRefs300k", encodedFile<utf16EntityRefs300k>, false, 1);
+    registerFile("plainFor/utf16EntityRefs300k", plainFor<utf16EntityRefs300k>, false, 1);
+    registerFile("utf7EntityRefs300k", encodedFile<utf7EntityRefs300k>, false, 1);
+    registerFile("plainFor/utf7EntityRefs300k", plainFor<utf7EntityRefs300k>, false, 1);
+    registerFile("utf16Attlist20k", encodedFile<utf16Attlist20k>, false, 1);
+    registerFile("plainFor/utf16Attlist20k", plainFor<utf16Attlist20k>, false, 1);
+    registerFile("utf16Attributes100k", encodedFile<utf16Attributes100k>, false, 1);
+    registerFile("plainFor/utf16Attributes100k", plainFor<utf16Attributes100k>, false, 1);
+    registerFile("utf7Attributes100k", encodedFile<utf7Attributes100k>, false, 1);
+    registerFile("plainFor/utf7Attributes100k", plainFor<utf7Attributes100k>, false, 1);
+    registerFile("namespaces62x256", encodedFile<namespaces62x256>, false, 1);
+    registerFile("namespaces62x256Plain", encodedFile<namespaces62x256Plain>, false, 1);
+    registerFile("namespacesAtBound", encodedFile<namespacesAtBound>, false, 1);
+    registerFile("namespacesAtBoundPlain", encodedFile<namespacesAtBoundPlain>, false, 1);
+    registerFile("namespacesShortTags", encodedFile<namespacesShortTags>, false, 1);
+    registerFile("namespacesShortTagsPlain", encodedFile<namespacesShortTagsPlain>, false, 1);
     if (qEnvironmentVariableIsSet("SV_BENCH_NESTED_300K"))
         registerFile("nested300k", nested300k, false, 1);
     benchmark::Initialize(&argc, argv);

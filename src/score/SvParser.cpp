@@ -214,8 +214,6 @@ struct Collector {
 } // namespace
 
 struct SvParser::Document {
-    // As the declaration names it; empty without one.
-    QString encoding;
     bool hasEnv = false;
     std::array<QXmlStreamAttributes, envChildren.size()> envAttributes;
     std::array<bool, envChildren.size()> envFound{};
@@ -258,8 +256,6 @@ void SvParser::Document::read(QXmlStreamReader &reader)
             --depth;
             continue;
         }
-        if (token == QXmlStreamReader::StartDocument)
-            encoding = reader.documentEncoding().toString();
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (++depth > maxDepth) {
@@ -411,7 +407,7 @@ SvParser::~SvParser() = default;
 void SvParser::loadDocument(QIODevice *device)
 {
     auto document = std::make_unique<Document>();
-    SvStartTagGuard guard(device, maxAttributes);
+    SvStartTagGuard guard(device, maxAttributes, maxNamespaces);
     // Unbuffered: each read of the reader is one read of the guard, so the
     // short read that stops before a bad sequence is not joined with the
     // next one, which the reader's decoder would then fail as a whole.
@@ -422,8 +418,7 @@ void SvParser::loadDocument(QIODevice *device)
     m_error = {};
     static const QString badEncoding =
         QCoreApplication::translate("QXmlStream", "Encountered incorrectly encoded content.");
-    const QString &encoding = document->encoding;
-    const bool utf8 = encoding.isEmpty() || encoding.compare("UTF-8"_L1, Qt::CaseInsensitive) == 0;
+    const bool utf8 = guard.checksUtf8();
     // The guard hands a bad sequence over only in a read of its own, so the
     // reader has read everything before it. It fails that read as a whole,
     // standing before it or reporting a premature end; the guard knows the
@@ -464,6 +459,15 @@ void SvParser::loadDocument(QIODevice *device)
         // named.
         m_error = {QCoreApplication::translate("QXmlStream", "Entity '%1' not declared.")
                        .arg(guard.refusedEntity()),
+                   guard.refusedLine(), guard.refusedColumn()};
+    } else if (guard.refusal() == SvStartTagGuard::Refusal::Encoding) {
+        const QString &name = guard.refusedEncoding();
+        m_error = {(name.isEmpty() ? QStringLiteral("this encoding")
+                                   : QStringLiteral("encoding ") + name)
+                       + QStringLiteral(" is not read: score files are UTF-8"),
+                   guard.refusedLine(), guard.refusedColumn()};
+    } else if (guard.refusal() == SvStartTagGuard::Refusal::Namespaces) {
+        m_error = {QStringLiteral("more than %1 namespace declarations in scope").arg(maxNamespaces),
                    guard.refusedLine(), guard.refusedColumn()};
     }
     if (m_error.isError()) {

@@ -27,8 +27,10 @@ class SvTrigger;
 // nested in one of its own kind feeds the inner one alone, so that no element
 // feeds more than one object of a kind. A file nested deeper than maxDepth
 // elements, the root counted, with a start tag of more than maxAttributes
-// attributes, or with declarations in its document type fails like one that
-// is not well-formed. A document type is never read, nor anything it names.
+// attributes, more than maxNamespaces namespace declarations in scope, in an
+// encoding other than UTF-8 or a single-byte one that keeps ASCII, or with
+// declarations in its document type fails like one that is not well-formed.
+// A document type is never read, nor anything it names.
 //
 // Ownership: the parser owns every object its readers create, also those that
 // a later element with the same ID displaced from a table, until takeObjects
@@ -45,6 +47,8 @@ public:
     static constexpr int maxDepth = 64;
     // No element of a score has a tenth of that.
     static constexpr int maxAttributes = 256;
+    // Namespace declarations in scope; a score has none.
+    static constexpr int maxNamespaces = 64;
 
     void loadDocument(QIODevice *device);
     // The file was opened and parsed.

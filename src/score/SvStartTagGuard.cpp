@@ -1,5 +1,7 @@
 #include "SvStartTagGuard.h"
 
+#include <QByteArrayView>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -15,12 +17,73 @@ bool isQuote(unsigned char c)
     return c == '"' || c == '\'';
 }
 
-// The bytes that matter inside a start tag, outside its values.
+bool isBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The bytes that matter inside a start tag, outside its values; a ":" only
+// in a file that has prefixes.
 constexpr std::array<bool, 256> tagBytes = [] {
     std::array<bool, 256> table{};
-    table['"'] = table['\''] = table['='] = table['>'] = true;
+    table['"'] = table['\''] = table['='] = table['>'] = table[':'] = true;
     return table;
 }();
+
+// A declared encoding the guard can check, by its name without case, "-",
+// "_" and "." (the reader's converters match names that way), and whether
+// it has one byte per character. Bytes below 0x80 are ASCII in each, and no
+// byte above stands for an ASCII character.
+struct KnownEncoding {
+    const char *name;
+    bool singleByte;
+};
+
+constexpr KnownEncoding knownEncodings[] = {
+    {"utf8", false},
+    {"usascii", true}, {"ascii", true}, {"ansix341968", true},
+    {"iso88591", true}, {"latin1", true}, {"l1", true}, {"isoir100", true},
+    {"cp819", true}, {"ibm819", true}, {"csisolatin1", true},
+    {"iso88592", true}, {"iso88593", true}, {"iso88594", true}, {"iso88595", true},
+    {"iso88596", true}, {"iso88597", true}, {"iso88598", true}, {"iso88599", true},
+    {"iso885910", true}, {"iso885911", true}, {"iso885913", true}, {"iso885914", true},
+    {"iso885915", true},
+    {"windows1250", true}, {"windows1251", true}, {"windows1252", true},
+    {"windows1253", true}, {"windows1254", true}, {"windows1255", true},
+    {"windows1256", true}, {"windows1257", true}, {"windows1258", true},
+    {"cp1250", true}, {"cp1251", true}, {"cp1252", true}, {"cp1253", true},
+    {"cp1254", true}, {"cp1255", true}, {"cp1256", true}, {"cp1257", true},
+    {"cp1258", true}, {"koi8r", true}, {"koi8u", true},
+};
+
+const KnownEncoding *knownEncoding(QByteArrayView name)
+{
+    QByteArray key;
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '-' || c == '_' || c == '.')
+            continue;
+        // Anything else makes a name no converter has.
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')))
+            return nullptr;
+        key += char(u | 0x20);
+    }
+    for (const KnownEncoding &e : knownEncodings)
+        if (key == e.name)
+            return &e;
+    return nullptr;
+}
+
+// A name from the file, fit to be shown: printable ASCII, not too long.
+QString shownName(QByteArrayView name)
+{
+    QString shown;
+    for (const char c : name.first(std::min<qsizetype>(name.size(), 40)))
+        shown += c > 0x20 && c < 0x7f ? QChar(QLatin1Char(c)) : QChar(u'?');
+    if (name.size() > 40)
+        shown += QStringLiteral("...");
+    return shown;
+}
 
 // The first c at or after p, or end. Values are short: no call to memchr.
 const unsigned char *findByte(const unsigned char *p, const unsigned char *end, unsigned char c)
@@ -53,9 +116,10 @@ bool isPredefined(const QByteArray &name)
 
 } // namespace
 
-SvStartTagGuard::SvStartTagGuard(QIODevice *source, int maxAttributes)
+SvStartTagGuard::SvStartTagGuard(QIODevice *source, int maxAttributes, int maxNamespaces)
     : m_source(source)
     , m_maxAttributes(maxAttributes)
+    , m_maxNamespaces(maxNamespaces)
 {
 }
 
@@ -106,11 +170,22 @@ void SvStartTagGuard::fill()
     const qsizetype old = qsizetype(m_buffer.size());
     m_buffer.resize(size_t(old + chunkSize));
     const qint64 n = m_source->read(m_buffer.data() + old, chunkSize);
+    qsizetype from = old;
     if (n <= 0) {
         m_buffer.resize(size_t(old));
         m_sourceEnded = true;
         // A sequential source may end with -1; a file ends with 0.
         m_sourceFailed = n < 0 && !m_source->atEnd();
+        if (!m_decided) {
+            decide(true);
+            if (refused())
+                return;
+            if (m_checkUtf8)
+                checkUtf8(0, old);
+            scan(0);
+            if (refused())
+                return;
+        }
         if (m_pendingEntity >= 0) {
             refuse(Refusal::Entity, qsizetype(m_pendingEntity - m_base));
             return;
@@ -120,24 +195,145 @@ void SvStartTagGuard::fill()
         return;
     }
     m_buffer.resize(size_t(old + n));
-    if (!m_started) {
-        m_started = true;
-        // A byte-order mark or a NUL among the first two bytes: not UTF-8.
-        const auto byte = [&](qsizetype k) { return k < n ? uchar(m_buffer[size_t(k)]) : 1; };
-        const bool fe = byte(0) == 0xFE && byte(1) == 0xFF;
-        const bool ff = byte(0) == 0xFF && byte(1) == 0xFE;
-        m_checkUtf8 = !(fe || ff || byte(0) == 0 || byte(1) == 0);
-        // A UTF-8 byte-order mark is no character of line 1.
-        if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
-            m_settled = 3;
+    if (!m_decided) {
+        if (!decide(false) || refused())
+            return;
+        from = 0;
     }
     if (m_checkUtf8 && m_badOffset < 0)
-        checkUtf8(old, old + qsizetype(n));
-    scan(old);
+        checkUtf8(from, old + qsizetype(n));
+    scan(from);
     // A sequence still open waits for the byte that ends it, or breaks it:
     // the reader must not get its first bytes before the guard knows.
     if (m_utf8Need > 0 && m_badOffset < 0)
         m_safe = std::min(m_safe, qsizetype(m_sequenceOffset - m_base));
+}
+
+bool SvStartTagGuard::decide(bool atEnd)
+{
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(m_buffer.data());
+    const qsizetype size = qsizetype(m_buffer.size());
+    // The reader takes fewer than four bytes for the end of its input and
+    // decodes nothing.
+    if (size < 4) {
+        if (!atEnd)
+            return false;
+        m_decided = true;
+        return true;
+    }
+    // What the reader's converter finds in the first four bytes: a
+    // byte-order mark, or "<" in UTF-32 or UTF-16.
+    const auto starts = [&](const char *prefix, qsizetype n) {
+        return std::memcmp(bytes, prefix, size_t(n)) == 0;
+    };
+    const char *wide = nullptr;
+    if (starts("\x00\x00\xfe\xff", 4) || starts("\x00\x00\x00<", 4))
+        wide = "UTF-32BE";
+    else if (starts("\xff\xfe\x00\x00", 4) || starts("<\x00\x00\x00", 4))
+        wide = "UTF-32LE";
+    else if (starts("\xfe\xff", 2) || starts("\x00<", 2))
+        wide = "UTF-16BE";
+    else if (starts("\xff\xfe", 2) || starts("<\x00", 2))
+        wide = "UTF-16LE";
+    if (wide) {
+        refuseEncoding(QLatin1String(wide), 0);
+        return true;
+    }
+    const bool bom = starts("\xef\xbb\xbf", 3);
+    // A UTF-8 byte-order mark is no character of line 1.
+    if (bom)
+        m_settled = 3;
+    // The reader then decodes UTF-8 unless a declaration at the very start
+    // names another encoding; it takes the last one named.
+    const qsizetype start = bom ? 3 : 0;
+    if (size < start + 6 && !atEnd)
+        return false;
+    const bool declared = size >= start + 6 && std::memcmp(bytes + start, "<?xml", 5) == 0
+                          && isBlank(bytes[start + 5]);
+    if (!declared) {
+        m_decided = true;
+        return true;
+    }
+    // The declaration ends at its first "?>": a name or value of the reader's
+    // never holds one.
+    qsizetype end = size;
+    {
+        const qsizetype from = std::max(start + 5, m_declarationSearch);
+        const QByteArrayView rest(m_buffer.data() + from, size - from);
+        const qsizetype at = rest.indexOf(QByteArrayView("?>"));
+        if (at >= 0) {
+            end = from + at;
+        } else if (!atEnd) {
+            m_declarationSearch = size - 1;
+            return false;
+        }
+    }
+    m_decided = true;
+    // Pseudo-attributes: a name, "=", a quoted value, blanks between.
+    const KnownEncoding *encoding = nullptr;
+    qsizetype k = start + 5;
+    const auto skipBlanks = [&] {
+        while (k < end && isBlank(bytes[k]))
+            ++k;
+    };
+    qsizetype parsed = k;
+    for (;;) {
+        skipBlanks();
+        parsed = k;
+        if (k >= end)
+            break;
+        const qsizetype name = k;
+        while (k < end && !isBlank(bytes[k]) && bytes[k] != '=')
+            ++k;
+        const QByteArrayView key(m_buffer.data() + name, k - name);
+        skipBlanks();
+        if (k >= end || bytes[k] != '=')
+            break;
+        ++k;
+        skipBlanks();
+        if (k >= end || !isQuote(bytes[k]))
+            break;
+        const unsigned char quote = bytes[k++];
+        const qsizetype value = k;
+        while (k < end && bytes[k] != quote)
+            ++k;
+        if (k >= end)
+            break;
+        ++k;
+        if (key != QByteArrayView("encoding"))
+            continue;
+        const QByteArrayView named(m_buffer.data() + value, k - 1 - value);
+        encoding = knownEncoding(named);
+        if (!encoding || (bom && encoding->singleByte)) {
+            refuseEncoding(shownName(named), value);
+            return true;
+        }
+    }
+    if (parsed < end) {
+        // The reader fails on a declaration it cannot parse before it takes
+        // any encoding from it; but an encoding that this parse missed is
+        // not let through.
+        const QByteArrayView rest(m_buffer.data() + parsed, end - parsed);
+        const qsizetype at = rest.indexOf(QByteArrayView("encoding"));
+        if (at >= 0) {
+            refuseEncoding(QString(), parsed + at);
+            return true;
+        }
+    }
+    if (encoding && encoding->singleByte) {
+        m_checkUtf8 = false;
+        m_singleByte = true;
+    }
+    return true;
+}
+
+void SvStartTagGuard::refuseEncoding(const QString &name, qsizetype at)
+{
+    m_decided = true;
+    m_encodingName = name;
+    refuse(Refusal::Encoding, at);
+    // None of it goes to the reader.
+    m_safe = 0;
 }
 
 void SvStartTagGuard::checkUtf8(qsizetype from, qsizetype to)
@@ -213,6 +409,7 @@ void SvStartTagGuard::settle(qsizetype to)
     qint64 line = m_line;
     qint64 column = m_column;
     bool afterCR = m_afterCR;
+    const bool singleByte = m_singleByte;
     // The bad sequence's buffer index, or past every one.
     const qint64 bad = m_badOffset >= 0 && m_badLine == 0 ? m_badOffset - m_base : -1;
     for (qsizetype k = m_settled; k < to; ++k) {
@@ -265,7 +462,7 @@ void SvStartTagGuard::settle(qsizetype to)
             afterCR = true;
         } else {
             afterCR = false;
-            if ((c & 0xC0) != 0x80)
+            if (singleByte || (c & 0xC0) != 0x80)
                 ++column;
         }
     }
@@ -317,6 +514,8 @@ void SvStartTagGuard::scan(qsizetype from)
             m_state = State::StartTag;
             m_attributes = 0;
             m_seenElement = true;
+            m_tagNamespaces = 0;
+            m_colon = -1;
         }
         if (m_state == State::Value) {
             if (m_checkReferences) {
@@ -369,13 +568,35 @@ void SvStartTagGuard::scan(qsizetype from)
                         refuse(Refusal::Attributes, m_tagStart);
                         return;
                     }
+                    // A declaration's name has a ":" or ends in "xmlns";
+                    // few others do either.
+                    if (m_colon >= 0 || p[-2] == 's' || isBlank(p[-2])) {
+                        if (declaresNamespace(p - 1 - bytes)
+                            && m_namespaces + ++m_tagNamespaces > m_maxNamespaces) {
+                            refuse(Refusal::Namespaces, m_tagStart);
+                            return;
+                        }
+                        m_colon = -1;
+                    }
                 } else if (c == '>') {
                     m_state = State::Text;
                     if (m_pendingEntity >= 0) {
                         refuse(Refusal::Entity, qsizetype(m_pendingEntity - m_base));
                         return;
                     }
+                    // Not "/>": an element opens, and its declarations are
+                    // in scope up to its end tag.
+                    if (p[-2] != '/') {
+                        ++m_depth;
+                        if (m_tagNamespaces > 0) {
+                            m_scopes.emplace_back(m_depth, m_tagNamespaces);
+                            m_namespaces += m_tagNamespaces;
+                        }
+                    }
                     break;
+                } else if (c == ':') {
+                    if (m_colon < 0)
+                        m_colon = m_base + (p - 1 - bytes);
                 } else if (m_checkReferences) {
                     m_quote = c;
                     m_state = State::Value;
@@ -399,6 +620,11 @@ void SvStartTagGuard::scan(qsizetype from)
                 break;
             ++p;
             m_state = State::Text;
+            if (!m_scopes.empty() && m_scopes.back().first == m_depth) {
+                m_namespaces -= m_scopes.back().second;
+                m_scopes.pop_back();
+            }
+            m_depth = std::max<qint64>(0, m_depth - 1);
             continue;
         }
         if (const Refusal why = other(*p); why != Refusal::None) {
@@ -422,6 +648,36 @@ void SvStartTagGuard::startReference(State from)
     m_referenceFrom = from;
     m_reference.clear();
     m_state = State::Reference;
+}
+
+bool SvStartTagGuard::declaresNamespace(qsizetype equals) const
+{
+    // The attribute's name ends before the "=" and any blanks; the whole
+    // tag is still in the buffer.
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(m_buffer.data());
+    const qsizetype first = m_tagStart + 1;
+    qsizetype end = equals;
+    while (end > first && isBlank(bytes[end - 1]))
+        --end;
+    const auto opens = [&](qsizetype at) {
+        return at > first && end - at >= 5 && (isBlank(bytes[at - 1]) || isQuote(bytes[at - 1]))
+               && std::memcmp(bytes + at, "xmlns", 5) == 0;
+    };
+    // Without a ":" only "xmlns" itself, which five bytes tell.
+    if (m_colon < 0)
+        return bytes[end - 1] == 's' && opens(end - 5);
+    // "xmlns:" and a prefix. The first ":" may stand in the tag's name
+    // before the first attribute: then look for the name's start.
+    const qsizetype colon = qsizetype(m_colon - m_base);
+    qsizetype k = colon;
+    while (k < end && !isBlank(bytes[k]) && !isQuote(bytes[k]))
+        ++k;
+    if (k == end)
+        return colon - 5 >= first && opens(colon - 5);
+    qsizetype start = end;
+    while (start > first && !isBlank(bytes[start - 1]) && !isQuote(bytes[start - 1]))
+        --start;
+    return opens(start) && (start + 5 == end || bytes[start + 5] == ':');
 }
 
 void SvStartTagGuard::refuse(Refusal why, qsizetype at)

@@ -34,16 +34,30 @@
 // only when the guard is opened unbuffered: a buffered device would join the
 // short read with the next one.
 //
+// Before it passes on any byte it decides how the reader will decode the
+// file, from its first bytes and from the encoding its declaration names, as
+// the reader itself does. It can check only an encoding in which markup is
+// written in ASCII bytes and every byte below 0x80 is its ASCII character:
+// UTF-8, US-ASCII, ISO-8859-n, windows-125n and KOI8. A file in any other (UTF-16
+// or UTF-32 by its first bytes, or a declared UTF-7, EBCDIC, ISO-2022 or
+// unknown name) would bring markup past every limit above, and is refused
+// whole.
+//
+// It also bounds the namespace declarations in scope: the reader looks each
+// prefix up among all of them, so a few hundred declarations make every
+// prefixed name cost as many comparisons. A start tag that takes their number
+// past the bound is refused like one of too many attributes.
+//
 // Positions: lines counted from 1 (a CR, an LF or a CR LF ends one),
-// columns in characters from 1, a byte-order mark counting as none. They are
-// counted in a second, lazy pass over the bytes, since they are wanted only
-// when something fails.
+// columns in characters from 1 (bytes in a single-byte encoding), a
+// byte-order mark counting as none. They are counted in a second, lazy pass
+// over the bytes, since they are wanted only when something fails.
 class SvStartTagGuard : public QIODevice
 {
     Q_OBJECT
 
 public:
-    SvStartTagGuard(QIODevice *source, int maxAttributes);
+    SvStartTagGuard(QIODevice *source, int maxAttributes, int maxNamespaces);
 
     bool isSequential() const override { return true; }
 
@@ -56,6 +70,8 @@ public:
         DocumentType, // the first thing that the internal subset holds
         MisplacedDocumentType, // after the root's start, or a second; its "<"
         Entity,       // an undeclared entity referenced; its ";"
+        Encoding,     // not one the guard can check; at its name, or 1:1
+        Namespaces,   // a start tag passed the bound; where its "<" stands
     };
 
     Refusal refusal() const { return m_refusal; }
@@ -64,6 +80,11 @@ public:
     qint64 refusedColumn() const { return m_tagColumn; }
     // The name of the entity refused.
     QString refusedEntity() const { return QString::fromUtf8(m_entity); }
+    // The encoding refused, as the file names it or its first bytes show;
+    // empty for a declaration whose name cannot be made out.
+    const QString &refusedEncoding() const { return m_encodingName; }
+    // The file is read as UTF-8, so bad sequences are looked for.
+    bool checksUtf8() const { return m_checkUtf8; }
 
     // Whether an invalid UTF-8 sequence went to the reader, and where it
     // starts. Not checked in a file that begins as UTF-16 or UTF-32 does.
@@ -91,6 +112,10 @@ private:
     };
 
     void fill();
+    // Picks the encoding from the bytes held so far, or asks for more
+    // (false) while the declaration has not ended before the file does.
+    bool decide(bool atEnd);
+    void refuseEncoding(const QString &name, qsizetype at);
     void scan(qsizetype from);
     void refuse(Refusal why, qsizetype at);
     // One byte of the markup other than tags, text and references; what is
@@ -99,6 +124,9 @@ private:
     void startReference(State from);
     // Finds the first sequence that is not UTF-8 among those buffer bytes.
     void checkUtf8(qsizetype from, qsizetype to);
+    // Whether the attribute whose "=" stands at that buffer index declares
+    // a namespace: it is named "xmlns" or "xmlns:" and a prefix.
+    bool declaresNamespace(qsizetype equals) const;
     // Counts positions up to that buffer index.
     void settle(qsizetype to);
 
@@ -115,7 +143,12 @@ private:
     bool m_sourceEnded = false;
     bool m_sourceFailed = false;
     Refusal m_refusal = Refusal::None;
-    bool m_started = false;
+    bool m_decided = false;
+    // Where the search for the declaration's end goes on.
+    qsizetype m_declarationSearch = 0;
+    QString m_encodingName;
+    // Every byte is one character.
+    bool m_singleByte = false;
 
     State m_state = State::Text;
     unsigned char m_quote = 0;
@@ -139,6 +172,16 @@ private:
     qsizetype m_tagStart = 0;
     qint64 m_tagLine = 0;
     qint64 m_tagColumn = 0;
+
+    // Namespace declarations: the bound, those of the tag being scanned, all
+    // in scope, and per open element that has any its depth and number.
+    int m_maxNamespaces;
+    int m_tagNamespaces = 0;
+    int m_namespaces = 0;
+    qint64 m_depth = 0;
+    std::vector<std::pair<qint64, int>> m_scopes;
+    // File offset of the first ":" in the attribute name being scanned, or -1.
+    qint64 m_colon = -1;
 
     qint64 m_line = 1;
     qint64 m_column = 0;

@@ -10,10 +10,12 @@
 // Two kinds of file read differently since, both nestings the writer never
 // makes: one nested deeper than the reader accepts reads as a failed load,
 // and one with an object inside another of its own kind has its own recorded
-// hash (deviations.txt). Rows with a cursor element outside every trajectory
-// element, or nested in a trajectory that a later one of its ID displaced,
-// were recorded again once such a cursor came to be listed by the
-// trajectory it names. To record again after a deliberate change:
+// hash (deviations.txt). Files whose document type declares anything, and
+// files in UTF-16 or UTF-32, also read as a failed load now. Rows with a
+// cursor element outside every trajectory element, or nested in a trajectory
+// that a later one of its ID displaced, were recorded again once such a
+// cursor came to be listed by the trajectory it names. To record again after
+// a deliberate change:
 //   SV_ORACLE_RECORD=1 tst_SvLoadOracle           (everything)
 //   SV_ORACLE_RECORD=deviations tst_SvLoadOracle  (the own-kind rows only)
 // and to look at the dumps and files of failing rows, SV_ORACLE_DUMPS=<dir>.
@@ -32,6 +34,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringConverter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -552,6 +555,16 @@ bool declaresInSubset(const QByteArray &bytes)
     return subset.match(QString::fromLatin1(bytes)).hasMatch();
 }
 
+// True when the toolkit's reader takes the file for UTF-16 or UTF-32 by its
+// first bytes: the writer writes UTF-8 only.
+bool wideEncoding(const QByteArray &bytes)
+{
+    if (bytes.size() < 4)
+        return false;
+    const auto encoding = QStringConverter::encodingForData(bytes, u'<');
+    return encoding && *encoding != QStringConverter::Utf8;
+}
+
 // True when an object element stands inside another of its own kind, at any
 // depth: a nesting the writer never makes.
 bool nestsOwnKind(const QByteArray &bytes)
@@ -745,7 +758,7 @@ void tst_SvLoadOracle::corpusReadsAsRecorded()
     // Files nested deeper than the reader accepts (the writer nests five
     // deep) were read before the limit came; now they read as a failed load,
     // as the empty file does. So do files whose document type declares
-    // anything, which the writer never writes.
+    // anything, and files in UTF-16 or UTF-32, which the writer never writes.
     const QByteArray failed = dumpOf(Row{QStringLiteral("edge:empty"), QByteArray(), false});
     QVERIFY(failed.startsWith("fileRead 0"));
 
@@ -754,6 +767,7 @@ void tst_SvLoadOracle::corpusReadsAsRecorded()
     QStringList unrecorded;
     QStringList tooDeep;
     QStringList declaring;
+    QStringList wide;
     QStringList ownKind;
     for (const Row &row : m_rows) {
         const auto recorded = hashes.find(row.name);
@@ -765,15 +779,18 @@ void tst_SvLoadOracle::corpusReadsAsRecorded()
         const QByteArray dump = dumpOf(row);
         const bool deep = nestingOf(row.bytes) > SvParser::maxDepth;
         const bool declares = declaresInSubset(row.bytes);
-        const bool nested = !deep && !declares && nestsOwnKind(row.bytes);
+        const bool refused = wideEncoding(row.bytes);
+        const bool nested = !deep && !declares && !refused && nestsOwnKind(row.bytes);
         if (deep)
             tooDeep.append(row.name);
         if (declares)
             declaring.append(row.name);
+        if (refused)
+            wide.append(row.name);
         if (nested)
             ownKind.append(row.name);
         const auto deviation = deviations.find(row.name);
-        if (deep || declares ? dump == failed
+        if (deep || declares || refused ? dump == failed
                  : nested ? deviation != deviations.end() && hashOf(dump) == deviation->second
                           : hashOf(dump) == recorded->second)
             continue;
@@ -793,6 +810,8 @@ void tst_SvLoadOracle::corpusReadsAsRecorded()
           SvParser::maxDepth, qPrintable(tooDeep.join(QStringLiteral(", "))));
     qInfo("%d rows declare in their document type and read as a failed load: %s",
           int(declaring.size()), qPrintable(declaring.join(QStringLiteral(", "))));
+    qInfo("%d rows are in UTF-16 or UTF-32 and read as a failed load: %s", int(wide.size()),
+          qPrintable(wide.join(QStringLiteral(", "))));
     qInfo("%d rows nest an object in one of its own kind: %s", int(ownKind.size()),
           qPrintable(ownKind.join(QStringLiteral(", "))));
     if (!unrecorded.isEmpty())

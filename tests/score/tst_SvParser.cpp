@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -53,6 +54,12 @@ private slots:
     void misplacedDocumentTypes();
     void undeclaredEntities_data();
     void undeclaredEntities();
+    void otherEncodings_data();
+    void otherEncodings();
+    void declaredEncodings_data();
+    void declaredEncodings();
+    void namespaceDeclarations_data();
+    void namespaceDeclarations();
 
 private:
     QString fixture(const char *name) const;
@@ -1150,6 +1157,356 @@ void tst_SvParser::undeclaredEntities()
         QVERIFY(parser.isLoaded());
         QCOMPARE(triggers.keys(), QList<int>{0});
         QCOMPARE(triggers.value(0)->name(), name);
+    }
+}
+
+namespace {
+
+// UTF-7 that writes every character of markup in base 64, as "+ADw-" for
+// "<": none of it shows as ASCII.
+QByteArray utf7(const QString &text)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto direct = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+               || c == u' ' || c == u'\n' || c == u'.' || c == u'-';
+    };
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size();) {
+        if (direct(text[i].unicode())) {
+            out += char(text[i++].unicode());
+            continue;
+        }
+        QByteArray units;
+        for (; i < text.size() && !direct(text[i].unicode()); ++i)
+            units += char(text[i].unicode() >> 8) + QByteArray(1, char(text[i].unicode() & 0xff));
+        out += '+';
+        quint32 bits = 0;
+        int count = 0;
+        for (const char b : units) {
+            bits = (bits << 8) | uchar(b);
+            count += 8;
+            while (count >= 6)
+                out += digits[(bits >> (count -= 6)) & 63];
+        }
+        if (count > 0)
+            out += digits[(bits << (6 - count)) & 63];
+        out += '-';
+    }
+    return out;
+}
+
+// The text in that encoding: a byte-order mark and UTF-16 or UTF-32, UTF-7
+// under its declaration, or UTF-8.
+QByteArray encoded(const QString &text, const QString &encoding)
+{
+    if (encoding == u"UTF-7")
+        return "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n" + utf7(text);
+    if (encoding == u"UTF-8")
+        return text.toUtf8();
+    if (encoding == u"UTF-8 BOM")
+        return "\xef\xbb\xbf" + text.toUtf8();
+    const bool bom = !encoding.endsWith(u" no BOM");
+    const auto converter = QStringConverter::encodingForName(encoding.section(u' ', 0, 0).toLatin1());
+    QStringEncoder encoder(*converter, bom ? QStringConverter::Flag::WriteBom
+                                           : QStringConverter::Flag::Default);
+    return encoder(text);
+}
+
+} // namespace
+
+void tst_SvParser::otherEncodings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason"); // empty: the file is read
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+
+    // The hostile kinds of file, small, and a valid score; as text.
+    const auto doctype = [](const QString &subset, const QString &body) {
+        return "<!DOCTYPE SvScore [\n" + subset + "\n]>\n<SvScore>\n" + body + "\n</SvScore>\n";
+    };
+    QString wide = QStringLiteral("<SvCurve ID=\"0\" name=\"c\"");
+    for (int i = 0; i < 1000; ++i)
+        wide += QStringLiteral(" a%1=\"\u2200\"").arg(i);
+    QString defaults = QStringLiteral("<!ATTLIST SvPoint");
+    for (int i = 0; i < 2000; ++i)
+        defaults += QStringLiteral(" a%1 CDATA '1'").arg(i);
+    // U+3D3D is "==" in UTF-16.
+    QString valid = QStringLiteral("<SvScore>\n<SvCurve ID=\"0\" name=\"c\"");
+    for (int i = 0; i < 100; ++i)
+        valid += QStringLiteral(" \u3d3d%1=\"1\"").arg(i);
+    valid += QStringLiteral(">\n</SvCurve>\n</SvScore>\n");
+    const struct {
+        const char *name;
+        QString text;
+        const char *reasonInUtf8; // null: read
+        int line;
+    } kinds[] = {
+        {"entity renaming a curve",
+         doctype(QStringLiteral("<!ENTITY n \"injected\">"),
+                 QStringLiteral("<SvCurve ID=\"0\" name=\"&n;\">\n</SvCurve>")),
+         "document type declarations are not read", 2},
+        {"entity referenced 1,000 times",
+         doctype("<!ENTITY e '" + QString(400, u'n') + "'>",
+                 "<SvCurve ID=\"0\" name=\"" + QStringLiteral("&e;").repeated(1000) + "\"/>"),
+         "document type declarations are not read", 2},
+        {"ATTLIST of 2,000 defaults",
+         doctype(defaults + u'>',
+                 "<SvCurve ID=\"0\" name=\"c\">" + QStringLiteral("<SvPoint ID=\"0\"/>").repeated(50)
+                     + "</SvCurve>"),
+         "document type declarations are not read", 2},
+        {"1,000 attributes", "<SvScore>\n" + wide + "/>\n</SvScore>\n",
+         "start tag with more than 256 attributes", 2},
+        {"valid score", valid, nullptr, 0},
+    };
+    const char *encodings[] = {"UTF-16LE", "UTF-16BE", "UTF-16LE no BOM", "UTF-16BE no BOM",
+                               "UTF-32LE", "UTF-32BE", "UTF-32LE no BOM", "UTF-32BE no BOM",
+                               "UTF-7", "UTF-8", "UTF-8 BOM"};
+    for (const char *encoding : encodings) {
+        const QString name = QLatin1String(encoding);
+        for (const auto &kind : kinds) {
+            const QByteArray row = name.toLatin1() + ": " + kind.name;
+            const QByteArray content = encoded(kind.text, name);
+            if (name.startsWith(u"UTF-8")) {
+                QTest::newRow(row.constData())
+                    << content << QString::fromLatin1(kind.reasonInUtf8) << kind.line << 1;
+            } else {
+                // The mark, or the name in the declaration; without a mark
+                // the first "<" shows the encoding.
+                const QString shown = name.section(u' ', 0, 0);
+                QTest::newRow(row.constData())
+                    << content << "encoding " + shown + " is not read: score files are UTF-8" << 1
+                    << (name == u"UTF-7" ? 31 : 1);
+            }
+        }
+    }
+}
+
+// A file in an encoding whose markup the guard cannot see is refused before
+// the reader decodes any of it, whatever it holds; in UTF-8 each is read or
+// refused by its content.
+void tst_SvParser::otherEncodings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    const QString fileName = m_dir.filePath(QStringLiteral("encoded.xml"));
+    writeText(fileName, content);
+
+    SvStdoutCapture out;
+    QElapsedTimer clock;
+    clock.start();
+    SvParser parser(fileName);
+    const qint64 elapsed = clock.elapsed();
+    const auto curves = parser.readCurves();
+    QCOMPARE(out.lines(), reason.isEmpty() ? QStringList() : QStringList{loadingFailed});
+    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    if (reason.isEmpty()) {
+        QVERIFY(parser.isLoaded());
+        QCOMPARE(curves.keys(), QList<int>{0});
+        QCOMPARE(curves.value(0)->name(), QStringLiteral("c"));
+    } else {
+        QVERIFY(!parser.isLoaded());
+        QVERIFY(curves.isEmpty());
+        QCOMPARE(parser.loadError().reason, reason);
+        QCOMPARE(parser.loadError().line, qint64(line));
+        QCOMPARE(parser.loadError().column, qint64(column));
+    }
+}
+
+void tst_SvParser::declaredEncodings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name"); // of trigger 0 in a file that is read
+    QTest::addColumn<QString>("reason"); // empty: the file is read
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+
+    const auto declared = [](const QByteArray &declaration, const QByteArray &name) {
+        return declaration + "\n<SvScore>\n<SvTrigger ID=\"0\" name=\"" + name + "\"/>\n</SvScore>\n";
+    };
+    const auto named = [&](const QByteArray &encoding, const QByteArray &name) {
+        return declared("<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>", name);
+    };
+    const auto notRead = [](const QString &encoding) {
+        return "encoding " + encoding + " is not read: score files are UTF-8";
+    };
+    // What the guard can check loads as before.
+    QTest::newRow("UTF-8") << named("UTF-8", "caf\xc3\xa9") << QStringLiteral("caf\u00e9") << ""
+                           << 0 << 0;
+    QTest::newRow("utf8") << named("utf8", "caf\xc3\xa9") << QStringLiteral("caf\u00e9") << "" << 0
+                          << 0;
+    QTest::newRow("UTF-8 after a mark")
+        << "\xef\xbb\xbf" + named("UTF-8", "caf\xc3\xa9") << QStringLiteral("caf\u00e9") << "" << 0
+        << 0;
+    QTest::newRow("US-ASCII") << named("US-ASCII", "cafe") << "cafe" << "" << 0 << 0;
+    QTest::newRow("ISO-8859-1") << named("ISO-8859-1", "caf\xe9") << QStringLiteral("caf\u00e9")
+                                << "" << 0 << 0;
+    QTest::newRow("latin1, single quotes")
+        << declared("<?xml version='1.0' encoding='latin1'?>", "caf\xe9")
+        << QStringLiteral("caf\u00e9") << "" << 0 << 0;
+    QTest::newRow("ISO-8859-15") << named("ISO-8859-15", "\xa4") << QStringLiteral("\u20ac") << ""
+                                 << 0 << 0;
+    QTest::newRow("windows-1252") << named("windows-1252", "\x80") << QStringLiteral("\u20ac")
+                                  << "" << 0 << 0;
+    QTest::newRow("KOI8-R") << named("KOI8-R", "\xc1") << QStringLiteral("\u0430") << "" << 0
+                            << 0;
+
+    // Every other name, also one the reader would decode; at the name.
+    QTest::newRow("UTF-7") << named("UTF-7", "t") << "" << notRead("UTF-7") << 1 << 31;
+    QTest::newRow("UTF-16 declared in ASCII") << named("UTF-16", "t") << "" << notRead("UTF-16")
+                                              << 1 << 31;
+    QTest::newRow("ISO-2022-JP") << named("ISO-2022-JP", "t") << "" << notRead("ISO-2022-JP") << 1
+                                 << 31;
+    QTest::newRow("EBCDIC") << named("IBM037", "t") << "" << notRead("IBM037") << 1 << 31;
+    // Many bytes to a character, some of them ASCII bytes ("[" and "]").
+    QTest::newRow("Shift_JIS") << named("Shift_JIS", "t") << "" << notRead("Shift_JIS") << 1
+                               << 31;
+    QTest::newRow("unknown") << named("bogus", "t") << "" << notRead("bogus") << 1 << 31;
+    // The reader expands the reference and takes UTF-7.
+    QTest::newRow("a reference in the name")
+        << named("UTF&#45;7", "t") << "" << notRead("UTF&#45;7") << 1 << 31;
+    // It takes the last one named.
+    QTest::newRow("UTF-8, then UTF-7")
+        << declared("<?xml version=\"1.0\" encoding=\"UTF-8\" encoding='UTF-7'?>", "t") << ""
+        << notRead("UTF-7") << 1 << 48;
+    QTest::newRow("on the third line of the declaration")
+        << declared("<?xml\r\nversion=\"1.0\"\r\n  encoding = \"UTF-7\"?>", "t") << ""
+        << notRead("UTF-7") << 3 << 15;
+    QTest::newRow("after 100,000 blanks, over many reads")
+        << declared("<?xml version=\"1.0\"" + QByteArray(100000, ' ') + "encoding=\"UTF-7\"?>", "t")
+        << "" << notRead("UTF-7") << 1 << 100030;
+    // A mark says UTF-8; the reader fails on what follows.
+    QTest::newRow("ISO-8859-1 after a UTF-8 mark")
+        << "\xef\xbb\xbf" + declared("<?xml version=\"1.0\"\nencoding=\"ISO-8859-1\"?>", "t") << ""
+        << notRead("ISO-8859-1") << 2 << 11;
+    QTest::newRow("a declaration the guard cannot parse")
+        << declared("<?xml version=\"1.0\" encoding \"UTF-7\"?>", "t") << ""
+        << "this encoding is not read: score files are UTF-8" << 1 << 21;
+
+    // In a single-byte encoding every byte is a character.
+    QByteArray tooMany = "<x";
+    for (int i = 0; i <= SvParser::maxAttributes; ++i)
+        tooMany += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("columns count bytes in ISO-8859-1")
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<SvScore>\n<a name=\"\xa9\xb0\">"
+               + tooMany + "/></a>\n</SvScore>\n"
+        << "" << "start tag with more than 256 attributes" << 3 << 14;
+}
+
+// Only encodings in which markup is ASCII are read; any other name the
+// declaration gives, also one the reader would decode, is refused.
+void tst_SvParser::declaredEncodings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    const QString fileName = m_dir.filePath(QStringLiteral("declared.xml"));
+    writeText(fileName, content);
+
+    SvStdoutCapture out;
+    SvParser parser(fileName);
+    const auto triggers = parser.readTriggers();
+    QCOMPARE(out.lines(), reason.isEmpty() ? QStringList() : QStringList{loadingFailed});
+    if (reason.isEmpty()) {
+        QVERIFY(parser.isLoaded());
+        QCOMPARE(triggers.keys(), QList<int>{0});
+        QCOMPARE(triggers.value(0)->name(), name);
+    } else {
+        QVERIFY(!parser.isLoaded());
+        QCOMPARE(parser.loadError().reason, reason);
+        QCOMPARE(parser.loadError().line, qint64(line));
+        QCOMPARE(parser.loadError().column, qint64(column));
+    }
+}
+
+void tst_SvParser::namespaceDeclarations_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("line"); // of the refused tag's "<"; 0: the file is read
+    QTest::addColumn<int>("column");
+
+    // " xmlns:p0=\"urn:0\"" ... from first on.
+    const auto prefixes = [](int n, int first = 0) {
+        QByteArray text;
+        for (int i = first; i < first + n; ++i)
+            text += " xmlns:p" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + '"';
+        return text;
+    };
+    const int bound = SvParser::maxNamespaces;
+    const QByteArray trigger = "<SvTrigger ID=\"3\" p0:x=\"1\"/>";
+    const auto score = [&](const QByteArray &rootAttributes, const QByteArray &body) {
+        return "<SvScore" + rootAttributes + ">\n" + body + "\n</SvScore>\n";
+    };
+    QTest::newRow("at the bound on the root") << score(prefixes(bound), trigger) << 0 << 0;
+    QTest::newRow("one past it on the root") << score(prefixes(bound + 1), trigger) << 1 << 1;
+    QTest::newRow("the default namespace counts")
+        << score(prefixes(bound) + " xmlns=\"urn:d\"", trigger) << 1 << 1;
+    QTest::newRow("blanks around '='")
+        << score(prefixes(bound - 1), "<a xmlns  =\n'urn:d'><b xmlns\t= 'urn:e'/>" + trigger + "</a>")
+        << 3 << 9;
+    QTest::newRow("past it three levels down")
+        << score(prefixes(bound - 10),
+                 "<a" + prefixes(5, 100) + ">\n\t<b" + prefixes(5, 200) + ">\n\t\t<c xmlns:q=\"u\">"
+                     + trigger + "</c></b></a>")
+        << 4 << 3;
+    QTest::newRow("a prefixed tag name")
+        << score(prefixes(bound - 1), "<p0:a" + prefixes(2, 100) + "/>" + trigger) << 2 << 1;
+    // The issue's file, small: 62 levels of 256 prefixes each.
+    QByteArray deep;
+    for (int i = 0; i < 62; ++i)
+        deep += "<a" + prefixes(256, 256 * i) + ">\n";
+    QTest::newRow("62 levels of 256") << score("", deep + trigger + QByteArray("</a>").repeated(62))
+                                      << 2 << 1;
+    // Out of scope after their end tags, or at once in an empty element.
+    QByteArray siblings;
+    for (int i = 0; i < 100; ++i)
+        siblings += "<a" + prefixes(bound - 1, 1) + "><b/></a>\n<c" + prefixes(bound - 1, 1) + "/>\n";
+    QTest::newRow("100 siblings of the bound each")
+        << score(" xmlns:p0=\"urn:0\"", "<x>" + siblings + "</x>" + trigger) << 0 << 0;
+    QTest::newRow("nested, each ending before the next")
+        << score(prefixes(bound / 2), "<a" + prefixes(bound / 2, 100) + "><b/></a><a"
+                                          + prefixes(bound / 2, 200) + ">" + trigger + "</a>")
+        << 0 << 0;
+    // What only looks like one.
+    QByteArray lookalikes;
+    for (int i = 0; i < 50; ++i)
+        lookalikes += " xmlnsx" + QByteArray::number(i) + "=\"\" axmlns" + QByteArray::number(i)
+                      + "=\"\" p0:xmlns" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("names that only look like declarations")
+        << score(prefixes(bound),
+                 "<a" + lookalikes + " v=' xmlns:a=\"u\"'><!-- <b xmlns:c='u'> -->" + trigger + "</a>")
+        << 0 << 0;
+}
+
+// More namespace declarations in scope than the bound are refused at the
+// start tag that passes it; those of ended elements do not count.
+void tst_SvParser::namespaceDeclarations()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    const QString fileName = m_dir.filePath(QStringLiteral("namespaces.xml"));
+    writeText(fileName, content);
+
+    SvStdoutCapture out;
+    SvParser parser(fileName);
+    const auto triggers = parser.readTriggers();
+    QCOMPARE(out.lines(), line == 0 ? QStringList() : QStringList{loadingFailed});
+    if (line == 0) {
+        QVERIFY2(parser.isLoaded(), qPrintable(parser.loadError().describe()));
+        QCOMPARE(triggers.keys(), QList<int>{3});
+    } else {
+        QVERIFY(!parser.isLoaded());
+        QCOMPARE(parser.loadError().reason,
+                 QStringLiteral("more than %1 namespace declarations in scope")
+                     .arg(SvParser::maxNamespaces));
+        QCOMPARE(parser.loadError().line, qint64(line));
+        QCOMPARE(parser.loadError().column, qint64(column));
     }
 }
 
