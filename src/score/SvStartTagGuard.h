@@ -38,10 +38,10 @@
 // file, from its first bytes and from the encoding its declaration names, as
 // the reader itself does. It can check only an encoding in which markup is
 // written in ASCII bytes and every byte below 0x80 is its ASCII character:
-// UTF-8, US-ASCII, ISO-8859-n, windows-125n and KOI8. A file in any other (UTF-16
-// or UTF-32 by its first bytes, or a declared UTF-7, EBCDIC, ISO-2022 or
-// unknown name) would bring markup past every limit above, and is refused
-// whole.
+// UTF-8, US-ASCII, ISO-8859-n, windows-125n and KOI8. A file in any other
+// (UTF-16 or UTF-32 by its first bytes, or a declared UTF-7, EBCDIC,
+// ISO-2022, Shift_JIS or unknown name) would bring markup past every limit
+// above, and is refused whole.
 //
 // It also bounds the namespace declarations in scope: the reader looks each
 // prefix up among all of them, so a few hundred declarations make every
