@@ -423,6 +423,14 @@ void SvControlCenter::setChoice(int kind, int row, int col, int index)
         which = 2;
         sweep = &SvControlCenter::updateCursorsMode;
     }
+#ifdef SV_BENCH_ENTRIES_PER_BOX
+    // The benchmark's reference only: a box filled with its own entries.
+    auto *box = new QComboBox;
+    box->addItems(choiceEntries(which));
+    box->setCurrentIndex(index);
+    t->setCellWidget(row, col, box);
+    connect(box, &QComboBox::currentIndexChanged, this, sweep);
+#else
     auto *entries = static_cast<SvChoiceEntries *>(m_entries[which]);
     if (!entries || entries->full()) {
         if (entries)
@@ -437,6 +445,7 @@ void SvControlCenter::setChoice(int kind, int row, int col, int index)
     box->setCurrentIndex(index);
     t->setCellWidget(row, col, box);
     connect(box, &QComboBox::currentIndexChanged, this, sweep);
+#endif
 }
 
 void SvControlCenter::writeRow(int kind, int row, SvObject *object, Form form)
