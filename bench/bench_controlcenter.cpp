@@ -145,6 +145,19 @@ void teardown(benchmark::State &state)
     }
 }
 
+// The same once the event loop has run, as in the program: no widget is
+// left with a posted event whose removal walks the whole queue.
+void teardownAfterEvents(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto cc = centerOfKind(state.range(0));
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
+        cc.reset();
+    }
+}
+
 // A control center shown on the given tab, or hidden.
 std::unique_ptr<SvControlCenter> centerFor(bool shown, int tab)
 {
@@ -267,6 +280,13 @@ BENCHMARK(construction)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK(teardown)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("entriesPerBox")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(teardownAfterEvents)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("entriesPerBox")
