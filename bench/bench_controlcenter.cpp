@@ -6,6 +6,7 @@
 #include "SvCursor.h"
 #include "SvCurve.h"
 #include "SvEditLock.h"
+#include "SvEntriesPerBox.h"
 #include "SvScheduler.h"
 #include "SvScore.h"
 #include "SvScoreHost.h"
@@ -111,12 +112,21 @@ void loadScoreFile(benchmark::State &state)
     }
 }
 
+// Arg 0: the program's window, whose choice boxes share their entries;
+// arg 1: the same window with a model of its own in every box, as it was.
+std::unique_ptr<QDialog> centerOfKind(int64_t entriesPerBox)
+{
+    if (entriesPerBox)
+        return makeCenterEntriesPerBox(sharedHost());
+    return std::make_unique<SvControlCenter>(sharedHost(), nullptr);
+}
+
+// Opening a score: its control center is built with 7,500 choice boxes.
 void construction(benchmark::State &state)
 {
-    BenchHost &host = sharedHost();
     for (auto _ : state) {
-        auto cc = std::make_unique<SvControlCenter>(host, nullptr);
-        benchmark::DoNotOptimize(cc->table(0)->rowCount());
+        auto cc = centerOfKind(state.range(0));
+        benchmark::DoNotOptimize(cc->findChild<QTableWidget *>()->rowCount());
         // Tearing down 7,500 choice boxes is not construction.
         state.PauseTiming();
         cc.reset();
@@ -127,10 +137,22 @@ void construction(benchmark::State &state)
 // Closing a score: its control center goes with its 7,500 choice boxes.
 void teardown(benchmark::State &state)
 {
-    BenchHost &host = sharedHost();
     for (auto _ : state) {
         state.PauseTiming();
-        auto cc = std::make_unique<SvControlCenter>(host, nullptr);
+        auto cc = centerOfKind(state.range(0));
+        state.ResumeTiming();
+        cc.reset();
+    }
+}
+
+// The same once the event loop has run, as in the program: no widget is
+// left with a posted event whose removal walks the whole queue.
+void teardownAfterEvents(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto cc = centerOfKind(state.range(0));
+        QCoreApplication::sendPostedEvents();
         state.ResumeTiming();
         cc.reset();
     }
@@ -250,8 +272,27 @@ void styleChange(benchmark::State &state)
 } // namespace
 
 BENCHMARK(loadScoreFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(construction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(teardown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(construction)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("entriesPerBox")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(teardown)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("entriesPerBox")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(teardownAfterEvents)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("entriesPerBox")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(refreshOneRow)
     ->ArgsProduct({{0, 1}, {CurveObject, CursorObject, TriggerObject}})
     ->ArgNames({"shown", "kind"})

@@ -389,7 +389,12 @@ void SvControlCenter::setText(int kind, int row, int col, const QString &text, b
     QTableWidget *t = m_tables[kind];
     QTableWidgetItem *item = t->item(row, col);
     if (!item) {
+        // Marked before it is placed: the table hears of it once.
         item = new QTableWidgetItem(text);
+        if (readOnly) {
+            item->setBackground(m_readOnlyBrush);
+            item->setFlags(Qt::NoItemFlags);
+        }
         t->setItem(row, col, item);
     } else if (item->text() != text) {
         item->setText(text);
@@ -423,6 +428,14 @@ void SvControlCenter::setChoice(int kind, int row, int col, int index)
         which = 2;
         sweep = &SvControlCenter::updateCursorsMode;
     }
+#ifdef SV_BENCH_ENTRIES_PER_BOX
+    // The benchmark's reference only: a box filled with its own entries.
+    auto *box = new QComboBox;
+    box->addItems(choiceEntries(which));
+    box->setCurrentIndex(index);
+    t->setCellWidget(row, col, box);
+    connect(box, &QComboBox::currentIndexChanged, this, sweep);
+#else
     auto *entries = static_cast<SvChoiceEntries *>(m_entries[which]);
     if (!entries || entries->full()) {
         if (entries)
@@ -432,11 +445,15 @@ void SvControlCenter::setChoice(int kind, int row, int col, int index)
     }
     // Filled, set and placed before it is connected: building a row runs no
     // sweep. The box's own empty model goes when the shared one is set.
+    // Sized before it is placed: a box placed unsized first measures the
+    // text of its entries, and the table gives it its cell's size anyway.
     auto *box = new QComboBox;
     entries->take(box);
     box->setCurrentIndex(index);
+    box->resize(t->columnWidth(col), t->rowHeight(row));
     t->setCellWidget(row, col, box);
     connect(box, &QComboBox::currentIndexChanged, this, sweep);
+#endif
 }
 
 void SvControlCenter::writeRow(int kind, int row, SvObject *object, Form form)
