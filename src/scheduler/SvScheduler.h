@@ -218,10 +218,13 @@ private:
     // line keeps time: the float offset the engine stores each step is
     // rounded, and adding every step to that rounded value lets the
     // rounding add up. stored is what the engine last stored from exact.
+    // summed bounds the rounding exact carries: the magnitudes added since
+    // it last started from a value it holds exactly (see moveCursor).
     struct ExactOffset {
         int32_t id = -1; // the cursor's ID; -1: not started
         float stored = 0.0f;
         double exact = 0.0;
+        double summed = 0.0;
     };
     struct CursorState {
         SvIntSet ahead; // trigger positions recorded ahead

@@ -566,6 +566,7 @@ SvScheduler::ExactOffset &SvScheduler::exactOffsetOf(int i, const SvCursor *curs
     if (entry.id != cursor->id() || !(offset == entry.stored)) {
         entry.id = cursor->id();
         entry.exact = double(offset);
+        entry.summed = 0.0;
     }
     return entry;
 }
@@ -601,12 +602,36 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
 
     ExactOffset &position = exactOffsetOf(i, cursor);
     double exact = position.exact;
+    double summed = position.summed;
+    // Placed on a float (a bound, or where it stands), exact holds it
+    // exactly: nothing of the sums is carried on.
     auto place = [&](double value) {
         exact = value;
+        summed = 0.0;
         cursor->setPlaybackOffset(float(value));
     };
-    auto stepForward = [&] { place(exact + stepDistance(cursor)); };
-    auto stepBackward = [&] { place(exact - stepDistance(cursor)); };
+    // Each sum rounds by at most half a unit of its result's last place, and
+    // the distance carries the rounding of its own products (four at most):
+    // summed times the double's epsilon bounds the error of exact, however
+    // many steps it took. Within that of a bound exact is the bound, so a
+    // cursor stands on it after the steps its distance takes, also near 0,
+    // where the float would keep a residue and put the bound a step later.
+    auto step = [&](double distance) {
+        const double next = exact + distance;
+        const double error = (summed + std::fabs(next) + 4.0 * std::fabs(distance))
+                             * std::numeric_limits<double>::epsilon();
+        if (std::fabs(next - double(lo)) <= error) {
+            place(lo);
+        } else if (std::fabs(next - double(hi)) <= error) {
+            place(hi);
+        } else {
+            exact = next;
+            summed += std::fabs(next) + 4.0 * std::fabs(distance);
+            cursor->setPlaybackOffset(float(next));
+        }
+    };
+    auto stepForward = [&] { step(stepDistance(cursor)); };
+    auto stepBackward = [&] { step(-stepDistance(cursor)); };
 
     bool wrapped = false;
     switch (mode) {
@@ -677,6 +702,7 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
             place(hi);
     }
     position.exact = exact;
+    position.summed = summed;
     position.stored = cursor->offset();
     return seamWrap;
 }

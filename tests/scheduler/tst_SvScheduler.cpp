@@ -110,6 +110,8 @@ private slots:
 
     void motion_data();
     void motion();
+    void boundReachedOnTime_data();
+    void boundReachedOnTime();
 
     void crossing_data();
     void crossing();
@@ -638,6 +640,119 @@ void tst_SvScheduler::motion()
     QCOMPARE(gotEnds, ends);
     QCOMPARE(gotForwards, forwards);
     QVERIFY(!cursor->isDirectionChanged());
+}
+
+void tst_SvScheduler::boundReachedOnTime_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<float>("tempo");
+    QTest::addColumn<float>("start");
+    QTest::addColumn<float>("speed");
+    QTest::addColumn<float>("stepMs");
+
+    // Runs from 0 to 10 (a line of 10, or an arc of a circle of 20); each
+    // row's distance is a whole number of its steps. Down to 0 the sums
+    // left a residue of about 1e-13, which the float keeps there.
+    const int line = int(LineShape);
+    const int circle = int(CircleShape);
+    QTest::newRow("single, 10 down to 0, 1 unit/s, 4 ms")
+        << line << int(SingleMode) << false << 1.0f << 10.0f << 1.0f << 4.0f;
+    QTest::newRow("single, 7.5 down to 0, 0.5 unit/s, 10 ms")
+        << line << int(SingleMode) << false << 1.0f << 7.5f << 0.5f << 10.0f;
+    QTest::newRow("single, 10 down to 0, 2.5 units/s, 5 ms")
+        << line << int(SingleMode) << false << 1.0f << 10.0f << 2.5f << 5.0f;
+    QTest::newRow("single, 10 down to 0 at tempo -1, 1 unit/s, 10 ms")
+        << line << int(SingleMode) << true << -1.0f << 10.0f << 1.0f << 10.0f;
+    QTest::newRow("repeat, 7.5 down to 0, 1 unit/s, 4 ms")
+        << line << int(RepeatMode) << false << 1.0f << 7.5f << 1.0f << 4.0f;
+    QTest::newRow("repeat, 10 down to 0, 2 units/s, 5 ms")
+        << line << int(RepeatMode) << false << 1.0f << 10.0f << 2.0f << 5.0f;
+    QTest::newRow("repeat on a circle, 7.5 down to 0, 2 units/s, 5 ms")
+        << circle << int(RepeatMode) << false << 1.0f << 7.5f << 2.0f << 5.0f;
+    QTest::newRow("bounce, 10 down to 0, 2.5 units/s, 4 ms")
+        << line << int(FwdBckwdMode) << false << 1.0f << 10.0f << 2.5f << 4.0f;
+    QTest::newRow("bounce, 7.5 down to 0, 1 unit/s, 10 ms")
+        << line << int(FwdBckwdMode) << false << 1.0f << 7.5f << 1.0f << 10.0f;
+    QTest::newRow("single, 0 up to 10, 1 unit/s, 4 ms")
+        << line << int(SingleMode) << true << 1.0f << 0.0f << 1.0f << 4.0f;
+    QTest::newRow("repeat, 2.5 up to 10, 0.5 unit/s, 5 ms")
+        << line << int(RepeatMode) << true << 1.0f << 2.5f << 0.5f << 5.0f;
+    QTest::newRow("repeat on an arc, 2.5 up to 10, 1.5 units/s, 4 ms")
+        << circle << int(RepeatMode) << true << 1.0f << 2.5f << 1.5f << 4.0f;
+    QTest::newRow("bounce, 0 up to 10, 2 units/s, 10 ms")
+        << line << int(FwdBckwdMode) << true << 1.0f << 0.0f << 2.0f << 10.0f;
+    QTest::newRow("bounce, 0 up to 10 at tempo -1, 1 unit/s, 4 ms")
+        << line << int(FwdBckwdMode) << false << -1.0f << 0.0f << 1.0f << 4.0f;
+}
+
+// A cursor stands on the bound it moves towards after exactly the steps its
+// distance takes, and its mode acts there in the step after: it stops, wraps
+// or turns then, not a step later.
+void tst_SvScheduler::boundReachedOnTime()
+{
+    QFETCH(int, shape);
+    QFETCH(int, mode);
+    QFETCH(bool, forward);
+    QFETCH(float, tempo);
+    QFETCH(float, start);
+    QFETCH(float, speed);
+    QFETCH(float, stepMs);
+
+    SvTestHost host;
+    SvScore &score = *host.score();
+    SvTraject *traject = shape == CircleShape
+                             ? addCircle(score, 0, pt(0, 0), 20.0f / (2.0f * std::numbers::pi_v<float>))
+                             : addLine(score, 0, pt(0, 0), pt(10, 0));
+    // Backwards around the whole circle, the run's lower bound is 0 exactly.
+    const float finalOffset = shape == CircleShape && !forward ? traject->length() : 10.0f;
+    SvCursor *cursor = addCursor(score, 0, traject, forward, mode, 1.0f, 0.0f, finalOffset);
+    cursor->setSpeedFactor(speed);
+    const float lo = forward ? 0.0f : traject->length() - finalOffset;
+    const float hi = forward ? finalOffset : traject->length();
+    const bool up = forward == (tempo > 0.0f);
+    const float bound = up ? hi : lo;
+    QCOMPARE(lo, 0.0f);
+    QCOMPARE(hi, shape == CircleShape && !forward ? traject->length() : 10.0f);
+
+    const double steps = std::fabs(double(bound) - double(start)) / (0.001 * stepMs * speed);
+    const int expected = int(std::lround(steps));
+    QVERIFY2(std::fabs(steps - expected) < 1e-6, QByteArray::number(steps, 'g', 12));
+
+    SvScheduler scheduler(&host);
+    scheduler.setTempo(tempo);
+    scheduler.prepare();
+    cursor->setOffset(start);
+
+    int reached = 0;
+    for (int step = 1; step <= expected + 5 && reached == 0; ++step) {
+        scheduler.runObjectWork(stepMs);
+        if (cursor->offset() == bound)
+            reached = step;
+        else
+            QVERIFY2(up ? cursor->offset() < bound : cursor->offset() > bound,
+                     QByteArray::number(cursor->offset(), 'g', 9));
+    }
+    QCOMPARE(reached, expected);
+
+    // The bound action, in the next step.
+    const bool movingBefore = Probe::movingForward(scheduler).value(0);
+    QVERIFY(!Probe::endReached(scheduler).value(0));
+    scheduler.runObjectWork(stepMs);
+    switch (mode) {
+    case SingleMode:
+        QCOMPARE(cursor->offset(), bound);
+        QVERIFY(Probe::endReached(scheduler).value(0));
+        break;
+    case RepeatMode:
+        QCOMPARE(cursor->offset(), up ? lo : hi);
+        break;
+    default:
+        QCOMPARE(cursor->offset(), bound);
+        QCOMPARE(Probe::movingForward(scheduler).value(0), !movingBefore);
+        break;
+    }
 }
 
 void tst_SvScheduler::crossing_data()
