@@ -55,14 +55,29 @@ SvStepMessages SvScheduler::runObjectWork(float lastStepDuration)
             SvCursor *cursor = m_score->cursor(m_cursorIDs[i]);
             if (!cursor)
                 continue;
-            const bool seamWrap = moveCursors && moveCursor(i, cursor);
+            if (moveCursors)
+                moveCursor(i, cursor);
+            // Past the bar it held at (or set elsewhere), the cursor is
+            // tested where it stands again.
+            CursorState &state = m_cursorStates[size_t(i)];
+            if (state.seamHeld) {
+                const float offset = cursor->offset();
+                state.seamHeld = offset >= state.heldFrom && offset <= state.heldTo;
+            }
             if (!oscOutMode)
                 continue;
 
             const bool tested = cursor->isPlayFinished() || !m_endReached[i];
             const Bar bar = barOf(cursor);
-            if (tested && !seamWrap)
-                checkTriggers(i, cursor, bar);
+            if (tested) {
+                if (state.seamHeld) {
+                    Bar held = state.heldBar;
+                    held.halfWidth = bar.halfWidth;
+                    checkTriggers(i, cursor, held);
+                } else {
+                    checkTriggers(i, cursor, bar);
+                }
+            }
 
             // Every usable curve's clock advances, whatever the layer or
             // activity; one clock stands for a whole class.
@@ -571,11 +586,31 @@ SvScheduler::ExactOffset &SvScheduler::exactOffsetOf(int i, const SvCursor *curs
     return entry;
 }
 
-bool SvScheduler::moveCursor(int i, SvCursor *cursor)
+void SvScheduler::holdAtSeam(int i, const SvCursor *cursor, bool forward, float lo, float hi)
+{
+    CursorState &state = m_cursorStates[size_t(i)];
+    // Wraps while held (a tempo of 0 turns a backward cursor forward) keep
+    // the bar the sides were recorded at.
+    if (!state.seamHeld) {
+        state.heldBar = barOf(cursor);
+        state.seamHeld = true;
+    }
+    // Where the cursor stood before the wrap, one run further on.
+    const double run = double(hi) - double(lo);
+    if (forward) {
+        state.heldFrom = lo;
+        state.heldTo = float(std::max(double(lo), double(cursor->offset()) - run));
+    } else {
+        state.heldFrom = float(std::min(double(hi), double(cursor->offset()) + run));
+        state.heldTo = hi;
+    }
+}
+
+void SvScheduler::moveCursor(int i, SvCursor *cursor)
 {
     const SvTraject *traject = cursor->parentTraject();
     if (!traject)
-        return false;
+        return;
     const float initOffset = cursor->initOffset();
     const float finalOffset = cursor->finalOffset();
     const bool forward = cursor->isForward();
@@ -633,7 +668,15 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
     auto stepForward = [&] { step(stepDistance(cursor)); };
     auto stepBackward = [&] { step(-stepDistance(cursor)); };
 
-    bool wrapped = false;
+    // Around a whole circle both bounds are one point: the step before the
+    // wrap already crossed what lies there, and the wrap only moves the
+    // cursor back by its overshoot. Offsets are stored with six digits,
+    // hence the tolerance.
+    if (mode == RepeatMode && (dir ? atHi : atLo) && traject->shapeType() == CircleShape
+        && std::fabs(double(hi) - double(lo) - double(length)) <= 1e-5 * double(length)
+        && size_t(i) < m_cursorStates.size())
+        holdAtSeam(i, cursor, dir, lo, hi);
+
     switch (mode) {
     case SingleMode:
         if (dir) {
@@ -656,14 +699,12 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
             if (atHi) {
                 place(lo);
                 setAllTriggerLocks(true);
-                wrapped = true;
             }
         } else {
             stepBackward();
             if (atLo) {
                 place(hi);
                 setAllTriggerLocks(true);
-                wrapped = true;
             }
         }
         break;
@@ -686,16 +727,8 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
         break;
     }
 
-    bool seamWrap = false;
     // A repeating cursor on a circle runs on past its bound until it wraps.
-    if (mode == RepeatMode && traject->shapeType() == CircleShape) {
-        // Around a whole circle both bounds are one point: the step before
-        // the wrap already crossed what lies there, and the wrap only moves
-        // the cursor back by its overshoot. Offsets are stored with six
-        // digits, hence the tolerance.
-        seamWrap = wrapped
-                   && std::fabs(double(hi) - double(lo) - double(length)) <= 1e-5 * double(length);
-    } else {
+    if (mode != RepeatMode || traject->shapeType() != CircleShape) {
         if (cursor->offset() < lo)
             place(lo);
         if (cursor->offset() > hi)
@@ -704,7 +737,6 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
     position.exact = exact;
     position.summed = summed;
     position.stored = cursor->offset();
-    return seamWrap;
 }
 
 SvScheduler::Bar SvScheduler::barOf(const SvCursor *cursor) const
