@@ -648,25 +648,22 @@ void SvScheduler::moveCursor(int i, SvCursor *cursor)
     // Each sum rounds by at most half a unit of its result's last place, and
     // the distance carries the rounding of its own products (four at most):
     // summed times the double's epsilon bounds the error of exact, however
-    // many steps it took. Within that of a bound exact is the bound, so a
-    // cursor stands on it after the steps its distance takes, also near 0,
-    // where the float would keep a residue and put the bound a step later.
-    auto step = [&](double distance) {
+    // many steps it took. Within that of the bound it moves towards, exact
+    // is the bound, so a cursor stands on it after the steps its distance
+    // takes, also near 0, where the float would keep a residue and put the
+    // bound a step later.
+    auto step = [&](double distance, float bound) {
         const double next = exact + distance;
-        const double error = (summed + std::fabs(next) + 4.0 * std::fabs(distance))
-                             * std::numeric_limits<double>::epsilon();
-        if (std::fabs(next - double(lo)) <= error) {
-            place(lo);
-        } else if (std::fabs(next - double(hi)) <= error) {
-            place(hi);
+        summed += std::fabs(next) + 4.0 * std::fabs(distance);
+        if (std::fabs(next - double(bound)) <= summed * std::numeric_limits<double>::epsilon()) {
+            place(bound);
         } else {
             exact = next;
-            summed += std::fabs(next) + 4.0 * std::fabs(distance);
             cursor->setPlaybackOffset(float(next));
         }
     };
-    auto stepForward = [&] { step(stepDistance(cursor)); };
-    auto stepBackward = [&] { step(-stepDistance(cursor)); };
+    auto stepForward = [&] { step(stepDistance(cursor), hi); };
+    auto stepBackward = [&] { step(-stepDistance(cursor), lo); };
 
     // Around a whole circle both bounds are one point: the step before the
     // wrap already crossed what lies there, and the wrap only moves the
