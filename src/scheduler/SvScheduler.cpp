@@ -271,8 +271,10 @@ void SvScheduler::initCurveStates()
 void SvScheduler::initTriggerStates()
 {
     m_cursorStates.resize(size_t(m_nbCursors));
-    for (CursorState &state : m_cursorStates)
+    for (CursorState &state : m_cursorStates) {
         state.ahead.clear();
+        state.seamHeld = false;
+    }
     m_lockedFrom = 0;
 }
 

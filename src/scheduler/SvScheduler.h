@@ -218,13 +218,25 @@ private:
     // line keeps time: the float offset the engine stores each step is
     // rounded, and adding every step to that rounded value lets the
     // rounding add up. stored is what the engine last stored from exact.
+    // summed bounds the rounding exact carries: the magnitudes added since
+    // it last started from a value it holds exactly (see moveCursor).
     struct ExactOffset {
         int32_t id = -1; // the cursor's ID; -1: not started
         float stored = 0.0f;
         double exact = 0.0;
+        double summed = 0.0;
     };
     struct CursorState {
         SvIntSet ahead; // trigger positions recorded ahead
+        // After a wrap around a whole circle the sides stay those recorded
+        // at the bar before it, and triggers are tested against that bar,
+        // while the cursor stands between the seam and that bar's offset
+        // (heldFrom to heldTo): the wrap took it back by its overshoot over
+        // what it had already passed.
+        bool seamHeld = false;
+        float heldFrom = 0.0f;
+        float heldTo = 0.0f;
+        Bar heldBar;
         std::unordered_map<int32_t, CircleWalk> walks; // by curve position
         std::vector<int32_t> inside;                   // curves mid-walk
         // A bar that keeps its direction and width (a cursor on a line)
@@ -270,9 +282,8 @@ private:
     QList<QList<float>> denseWalks(int field) const;
     QList<QList<bool>> denseInside() const;
     QList<QList<float>> denseClocks() const;
-    // True when a repeating cursor wrapped around a whole circle: its
-    // trigger sides are then left as the step before recorded them.
-    bool moveCursor(int i, SvCursor *cursor);
+    void moveCursor(int i, SvCursor *cursor);
+    void holdAtSeam(int i, const SvCursor *cursor, bool forward, float lo, float hi);
     // The cursor's exact position, started again from its offset when
     // someone else set that since the engine last stored it.
     ExactOffset &exactOffsetOf(int i, const SvCursor *cursor);

@@ -55,14 +55,29 @@ SvStepMessages SvScheduler::runObjectWork(float lastStepDuration)
             SvCursor *cursor = m_score->cursor(m_cursorIDs[i]);
             if (!cursor)
                 continue;
-            const bool seamWrap = moveCursors && moveCursor(i, cursor);
+            if (moveCursors)
+                moveCursor(i, cursor);
+            // Past the bar it held at (or set elsewhere), the cursor is
+            // tested where it stands again.
+            CursorState &state = m_cursorStates[size_t(i)];
+            if (state.seamHeld) {
+                const float offset = cursor->offset();
+                state.seamHeld = offset >= state.heldFrom && offset <= state.heldTo;
+            }
             if (!oscOutMode)
                 continue;
 
             const bool tested = cursor->isPlayFinished() || !m_endReached[i];
             const Bar bar = barOf(cursor);
-            if (tested && !seamWrap)
-                checkTriggers(i, cursor, bar);
+            if (tested) {
+                if (state.seamHeld) {
+                    Bar held = state.heldBar;
+                    held.halfWidth = bar.halfWidth;
+                    checkTriggers(i, cursor, held);
+                } else {
+                    checkTriggers(i, cursor, bar);
+                }
+            }
 
             // Every usable curve's clock advances, whatever the layer or
             // activity; one clock stands for a whole class.
@@ -566,15 +581,36 @@ SvScheduler::ExactOffset &SvScheduler::exactOffsetOf(int i, const SvCursor *curs
     if (entry.id != cursor->id() || !(offset == entry.stored)) {
         entry.id = cursor->id();
         entry.exact = double(offset);
+        entry.summed = 0.0;
     }
     return entry;
 }
 
-bool SvScheduler::moveCursor(int i, SvCursor *cursor)
+void SvScheduler::holdAtSeam(int i, const SvCursor *cursor, bool forward, float lo, float hi)
+{
+    CursorState &state = m_cursorStates[size_t(i)];
+    // Wraps while held (a tempo of 0 turns a backward cursor forward) keep
+    // the bar the sides were recorded at.
+    if (!state.seamHeld) {
+        state.heldBar = barOf(cursor);
+        state.seamHeld = true;
+    }
+    // Where the cursor stood before the wrap, one run further on.
+    const double run = double(hi) - double(lo);
+    if (forward) {
+        state.heldFrom = lo;
+        state.heldTo = float(std::max(double(lo), double(cursor->offset()) - run));
+    } else {
+        state.heldFrom = float(std::min(double(hi), double(cursor->offset()) + run));
+        state.heldTo = hi;
+    }
+}
+
+void SvScheduler::moveCursor(int i, SvCursor *cursor)
 {
     const SvTraject *traject = cursor->parentTraject();
     if (!traject)
-        return false;
+        return;
     const float initOffset = cursor->initOffset();
     const float finalOffset = cursor->finalOffset();
     const bool forward = cursor->isForward();
@@ -601,14 +637,43 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
 
     ExactOffset &position = exactOffsetOf(i, cursor);
     double exact = position.exact;
+    double summed = position.summed;
+    // Placed on a float (a bound, or where it stands), exact holds it
+    // exactly: nothing of the sums is carried on.
     auto place = [&](double value) {
         exact = value;
+        summed = 0.0;
         cursor->setPlaybackOffset(float(value));
     };
-    auto stepForward = [&] { place(exact + stepDistance(cursor)); };
-    auto stepBackward = [&] { place(exact - stepDistance(cursor)); };
+    // Each sum rounds by at most half a unit of its result's last place, and
+    // the distance carries the rounding of its own products (four at most):
+    // summed times the double's epsilon bounds the error of exact, however
+    // many steps it took. Within that of the bound it moves towards, exact
+    // is the bound, so a cursor stands on it after the steps its distance
+    // takes, also near 0, where the float would keep a residue and put the
+    // bound a step later.
+    auto step = [&](double distance, float bound) {
+        const double next = exact + distance;
+        summed += std::fabs(next) + 4.0 * std::fabs(distance);
+        if (std::fabs(next - double(bound)) <= summed * std::numeric_limits<double>::epsilon()) {
+            place(bound);
+        } else {
+            exact = next;
+            cursor->setPlaybackOffset(float(next));
+        }
+    };
+    auto stepForward = [&] { step(stepDistance(cursor), hi); };
+    auto stepBackward = [&] { step(-stepDistance(cursor), lo); };
 
-    bool wrapped = false;
+    // Around a whole circle both bounds are one point: the step before the
+    // wrap already crossed what lies there, and the wrap only moves the
+    // cursor back by its overshoot. Offsets are stored with six digits,
+    // hence the tolerance.
+    if (mode == RepeatMode && (dir ? atHi : atLo) && traject->shapeType() == CircleShape
+        && std::fabs(double(hi) - double(lo) - double(length)) <= 1e-5 * double(length)
+        && size_t(i) < m_cursorStates.size())
+        holdAtSeam(i, cursor, dir, lo, hi);
+
     switch (mode) {
     case SingleMode:
         if (dir) {
@@ -631,14 +696,12 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
             if (atHi) {
                 place(lo);
                 setAllTriggerLocks(true);
-                wrapped = true;
             }
         } else {
             stepBackward();
             if (atLo) {
                 place(hi);
                 setAllTriggerLocks(true);
-                wrapped = true;
             }
         }
         break;
@@ -661,24 +724,16 @@ bool SvScheduler::moveCursor(int i, SvCursor *cursor)
         break;
     }
 
-    bool seamWrap = false;
     // A repeating cursor on a circle runs on past its bound until it wraps.
-    if (mode == RepeatMode && traject->shapeType() == CircleShape) {
-        // Around a whole circle both bounds are one point: the step before
-        // the wrap already crossed what lies there, and the wrap only moves
-        // the cursor back by its overshoot. Offsets are stored with six
-        // digits, hence the tolerance.
-        seamWrap = wrapped
-                   && std::fabs(double(hi) - double(lo) - double(length)) <= 1e-5 * double(length);
-    } else {
+    if (mode != RepeatMode || traject->shapeType() != CircleShape) {
         if (cursor->offset() < lo)
             place(lo);
         if (cursor->offset() > hi)
             place(hi);
     }
     position.exact = exact;
+    position.summed = summed;
     position.stored = cursor->offset();
-    return seamWrap;
 }
 
 SvScheduler::Bar SvScheduler::barOf(const SvCursor *cursor) const

@@ -110,6 +110,8 @@ private slots:
 
     void motion_data();
     void motion();
+    void boundReachedOnTime_data();
+    void boundReachedOnTime();
 
     void crossing_data();
     void crossing();
@@ -121,6 +123,9 @@ private slots:
     void inactiveCursorChangesNothing();
     void circleCursorDirection();
     void repeatWrapReportsNothing();
+    void circleSeamReportsOncePerTurn_data();
+    void circleSeamReportsOncePerTurn();
+    void triggerMergedAtTheSeamReportsOnce();
 
     void scanClock_data();
     void scanClock();
@@ -640,6 +645,119 @@ void tst_SvScheduler::motion()
     QVERIFY(!cursor->isDirectionChanged());
 }
 
+void tst_SvScheduler::boundReachedOnTime_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<float>("tempo");
+    QTest::addColumn<float>("start");
+    QTest::addColumn<float>("speed");
+    QTest::addColumn<float>("stepMs");
+
+    // Runs from 0 to 10 (a line of 10, or an arc of a circle of 20); each
+    // row's distance is a whole number of its steps. Down to 0 the sums
+    // left a residue of about 1e-13, which the float keeps there.
+    const int line = int(LineShape);
+    const int circle = int(CircleShape);
+    QTest::newRow("single, 10 down to 0, 1 unit/s, 4 ms")
+        << line << int(SingleMode) << false << 1.0f << 10.0f << 1.0f << 4.0f;
+    QTest::newRow("single, 7.5 down to 0, 0.5 unit/s, 10 ms")
+        << line << int(SingleMode) << false << 1.0f << 7.5f << 0.5f << 10.0f;
+    QTest::newRow("single, 10 down to 0, 2.5 units/s, 5 ms")
+        << line << int(SingleMode) << false << 1.0f << 10.0f << 2.5f << 5.0f;
+    QTest::newRow("single, 10 down to 0 at tempo -1, 1 unit/s, 10 ms")
+        << line << int(SingleMode) << true << -1.0f << 10.0f << 1.0f << 10.0f;
+    QTest::newRow("repeat, 7.5 down to 0, 1 unit/s, 4 ms")
+        << line << int(RepeatMode) << false << 1.0f << 7.5f << 1.0f << 4.0f;
+    QTest::newRow("repeat, 10 down to 0, 2 units/s, 5 ms")
+        << line << int(RepeatMode) << false << 1.0f << 10.0f << 2.0f << 5.0f;
+    QTest::newRow("repeat on a circle, 7.5 down to 0, 2 units/s, 5 ms")
+        << circle << int(RepeatMode) << false << 1.0f << 7.5f << 2.0f << 5.0f;
+    QTest::newRow("bounce, 10 down to 0, 2.5 units/s, 4 ms")
+        << line << int(FwdBckwdMode) << false << 1.0f << 10.0f << 2.5f << 4.0f;
+    QTest::newRow("bounce, 7.5 down to 0, 1 unit/s, 10 ms")
+        << line << int(FwdBckwdMode) << false << 1.0f << 7.5f << 1.0f << 10.0f;
+    QTest::newRow("single, 0 up to 10, 1 unit/s, 4 ms")
+        << line << int(SingleMode) << true << 1.0f << 0.0f << 1.0f << 4.0f;
+    QTest::newRow("repeat, 2.5 up to 10, 0.5 unit/s, 5 ms")
+        << line << int(RepeatMode) << true << 1.0f << 2.5f << 0.5f << 5.0f;
+    QTest::newRow("repeat on an arc, 2.5 up to 10, 1.5 units/s, 4 ms")
+        << circle << int(RepeatMode) << true << 1.0f << 2.5f << 1.5f << 4.0f;
+    QTest::newRow("bounce, 0 up to 10, 2 units/s, 10 ms")
+        << line << int(FwdBckwdMode) << true << 1.0f << 0.0f << 2.0f << 10.0f;
+    QTest::newRow("bounce, 0 up to 10 at tempo -1, 1 unit/s, 4 ms")
+        << line << int(FwdBckwdMode) << false << -1.0f << 0.0f << 1.0f << 4.0f;
+}
+
+// A cursor stands on the bound it moves towards after exactly the steps its
+// distance takes, and its mode acts there in the step after: it stops, wraps
+// or turns then, not a step later.
+void tst_SvScheduler::boundReachedOnTime()
+{
+    QFETCH(int, shape);
+    QFETCH(int, mode);
+    QFETCH(bool, forward);
+    QFETCH(float, tempo);
+    QFETCH(float, start);
+    QFETCH(float, speed);
+    QFETCH(float, stepMs);
+
+    SvTestHost host;
+    SvScore &score = *host.score();
+    SvTraject *traject = shape == CircleShape
+                             ? addCircle(score, 0, pt(0, 0), 20.0f / (2.0f * std::numbers::pi_v<float>))
+                             : addLine(score, 0, pt(0, 0), pt(10, 0));
+    // Backwards around the whole circle, the run's lower bound is 0 exactly.
+    const float finalOffset = shape == CircleShape && !forward ? traject->length() : 10.0f;
+    SvCursor *cursor = addCursor(score, 0, traject, forward, mode, 1.0f, 0.0f, finalOffset);
+    cursor->setSpeedFactor(speed);
+    const float lo = forward ? 0.0f : traject->length() - finalOffset;
+    const float hi = forward ? finalOffset : traject->length();
+    const bool up = forward == (tempo > 0.0f);
+    const float bound = up ? hi : lo;
+    QCOMPARE(lo, 0.0f);
+    QCOMPARE(hi, shape == CircleShape && !forward ? traject->length() : 10.0f);
+
+    const double steps = std::fabs(double(bound) - double(start)) / (0.001 * stepMs * speed);
+    const int expected = int(std::lround(steps));
+    QVERIFY2(std::fabs(steps - expected) < 1e-6, QByteArray::number(steps, 'g', 12));
+
+    SvScheduler scheduler(&host);
+    scheduler.setTempo(tempo);
+    scheduler.prepare();
+    cursor->setOffset(start);
+
+    int reached = 0;
+    for (int step = 1; step <= expected + 5 && reached == 0; ++step) {
+        scheduler.runObjectWork(stepMs);
+        if (cursor->offset() == bound)
+            reached = step;
+        else
+            QVERIFY2(up ? cursor->offset() < bound : cursor->offset() > bound,
+                     QByteArray::number(cursor->offset(), 'g', 9));
+    }
+    QCOMPARE(reached, expected);
+
+    // The bound action, in the next step.
+    const bool movingBefore = Probe::movingForward(scheduler).value(0);
+    QVERIFY(!Probe::endReached(scheduler).value(0));
+    scheduler.runObjectWork(stepMs);
+    switch (mode) {
+    case SingleMode:
+        QCOMPARE(cursor->offset(), bound);
+        QVERIFY(Probe::endReached(scheduler).value(0));
+        break;
+    case RepeatMode:
+        QCOMPARE(cursor->offset(), up ? lo : hi);
+        break;
+    default:
+        QCOMPARE(cursor->offset(), bound);
+        QCOMPARE(Probe::movingForward(scheduler).value(0), !movingBefore);
+        break;
+    }
+}
+
 void tst_SvScheduler::crossing_data()
 {
     QTest::addColumn<float>("start");
@@ -853,6 +971,149 @@ void tst_SvScheduler::repeatWrapReportsNothing()
     QCOMPARE(Probe::triggerLocks(*rig.scheduler), (QList<bool>{false}));
 
     QCOMPARE(rig.scheduler->runObjectWork(100.0f).triggers.size(), 1);
+}
+
+void tst_SvScheduler::circleSeamReportsOncePerTurn_data()
+{
+    QTest::addColumn<QList<float>>("durations"); // ms, repeated
+    QTest::addColumn<float>("tempo");
+    // After each step in which the trigger at the seam is reported: the
+    // tempo is 0 for this many steps, starting this many steps later.
+    QTest::addColumn<int>("stillAfter");
+    QTest::addColumn<int>("stillSteps");
+
+    // A lap of 1 unit at 1 unit/s; overshoots past the seam up to 7 ms.
+    QTest::newRow("7 ms, then two of 0 ms") << QList<float>{7, 0, 0} << 1.0f << 0 << 0;
+    QTest::newRow("a manual step of 0: most steps last 0 ms")
+        << QList<float>{0, 0, 6, 0, 0, 0, 0, 5, 0} << 1.0f << 0 << 0;
+    QTest::newRow("backwards, 7 ms, then two of 0 ms") << QList<float>{7, 0, 0} << -1.0f << 0 << 0;
+    QTest::newRow("tempo 0 from the step after the crossing")
+        << QList<float>{7} << 1.0f << 1 << 3;
+    QTest::newRow("tempo 0 from the step after the wrap") << QList<float>{7} << 1.0f << 2 << 3;
+    // At a tempo of 0 a cursor runs its forward way: it wraps backwards only
+    // once the tempo is negative again.
+    QTest::newRow("backwards, tempo 0 from the step after the wrap")
+        << QList<float>{7} << -1.0f << 2 << 3;
+    // Moving on by less than the wrap took back passes nothing new either.
+    QTest::newRow("steps of 1 ms after 7 ms") << QList<float>{7, 1, 0, 1} << 1.0f << 0 << 0;
+}
+
+// A repeating cursor around a whole circle crosses what lies on or just past
+// its seam in the step before it wraps; the wrap takes it back by its
+// overshoot onto the seam. Steps that do not move it there, or move it less
+// than that, report nothing: each trigger is reported once a turn.
+void tst_SvScheduler::circleSeamReportsOncePerTurn()
+{
+    QFETCH(QList<float>, durations);
+    QFETCH(float, tempo);
+    QFETCH(int, stillAfter);
+    QFETCH(int, stillSteps);
+
+    SvTestHost host;
+    SvScore &score = *host.score();
+    const float radius = 1.0f / (2.0f * std::numbers::pi_v<float>);
+    SvTraject *circle = addCircle(score, 0, pt(5, 5), radius);
+    SvCursor *cursor = addCursor(score, 0, circle, true, RepeatMode, 0.02f, 0.0f, circle->length());
+    // Offsets along the lap, on both sides of the seam (value k: trigger k).
+    const QList<float> at{0.0f, 0.0005f, 0.002f, 0.005f, 0.5f, 0.995f, 0.9995f};
+    for (int k = 0; k < at.size(); ++k) {
+        const float a = at[k] * 2.0f * std::numbers::pi_v<float>;
+        addTrigger(score, k, 5.0f + radius * std::cos(a), 5.0f + radius * std::sin(a), 0,
+                   QStringLiteral("127.0.0.1"), 9, k);
+    }
+    SvScheduler scheduler(&host);
+    scheduler.setOSCoutMode(true);
+    scheduler.setTempo(tempo);
+    scheduler.prepare();
+    cursor->setOffset(0.25f);
+    Probe::setUnlockTriggers(scheduler, true);
+
+    // Laps counted along the way the cursor runs: the turn of a crossing is
+    // the laps its farthest point had passed beyond the trigger when it was
+    // reported.
+    const bool up = tempo > 0.0f;
+    auto along = [&](float offset) { return up ? double(offset) : 1.0 - double(offset); };
+    int laps = 0;
+    double last = along(cursor->offset());
+    double farthest = last;
+    QList<QList<int>> turns(at.size());
+    int still = -1; // steps until the tempo goes to 0
+    int stillLeft = 0;
+    int stilledTurn = -1;
+    for (int step = 0; farthest < 3.6; ++step) {
+        QVERIFY(step < 20000);
+        if (still == 0)
+            stillLeft = stillSteps;
+        if (still >= 0)
+            --still;
+        scheduler.setTempo(stillLeft > 0 ? 0.0f : tempo);
+        if (stillLeft > 0)
+            --stillLeft;
+        const SvStepMessages messages = scheduler.runObjectWork(durations[step % durations.size()]);
+        // A wrap either way at the seam moves the cursor by a whole lap.
+        const double now = along(cursor->offset());
+        if (now < last - 0.5)
+            ++laps;
+        else if (now > last + 0.5)
+            --laps;
+        last = now;
+        farthest = std::max(farthest, laps + now);
+        for (const SvTriggerMessage &message : messages.triggers) {
+            const int k = message.triggerValue;
+            QVERIFY(k >= 0 && k < at.size());
+            const int turn = int(std::floor(farthest - along(at[k]) + 0.25));
+            turns[k].append(turn);
+            if (k == 0 && stillSteps > 0 && turn > stilledTurn) {
+                stilledTurn = turn;
+                still = stillAfter - 1;
+            }
+        }
+    }
+    // Each trigger once for each time the cursor came past it.
+    for (int k = 0; k < at.size(); ++k) {
+        const double first = along(at[k]) > along(0.25f) ? along(at[k]) : along(at[k]) + 1.0;
+        QList<int> expected;
+        for (double passed = first; passed < farthest - 0.01; passed += 1.0)
+            expected.append(int(std::floor(passed - along(at[k]) + 0.25)));
+        QVERIFY2(turns[k] == expected,
+                 QByteArray("trigger at ") + QByteArray::number(at[k]) + ": turns "
+                     + describe(QList<float>(turns[k].begin(), turns[k].end())) + ", expected "
+                     + describe(QList<float>(expected.begin(), expected.end())));
+    }
+}
+
+// A trigger merged just before the wrap has its side recorded in the wrap's
+// locked step, against the bar the others were recorded at: just ahead of
+// the seam, it is reported once, when the cursor passes it.
+void tst_SvScheduler::triggerMergedAtTheSeamReportsOnce()
+{
+    SvTestHost host;
+    SvScore &score = *host.score();
+    const float radius = 1.0f / (2.0f * std::numbers::pi_v<float>);
+    SvTraject *circle = addCircle(score, 0, pt(5, 5), radius);
+    SvCursor *cursor = addCursor(score, 0, circle, true, RepeatMode, 0.02f, 0.0f, circle->length());
+    SvScheduler scheduler(&host);
+    scheduler.setOSCoutMode(true);
+    scheduler.prepare();
+    cursor->setOffset(0.95f);
+    Probe::setUnlockTriggers(scheduler, true);
+    scheduler.setPlaying(true);
+
+    // 7 ms steps: the crossing step ends past 1, the next wraps to 0, the
+    // one after stands at 0.007, within reach of 0.009.
+    while (cursor->offset() <= 1.0f)
+        QVERIFY(scheduler.runObjectWork(7.0f).triggers.isEmpty());
+    const float a = 0.009f * 2.0f * std::numbers::pi_v<float>;
+    addTrigger(score, 0, 5.0f + radius * std::cos(a), 5.0f + radius * std::sin(a));
+    scheduler.triggerAdded();
+    Probe::mergeAdditions(scheduler);
+
+    int reports = 0;
+    for (int step = 0; step < 30; ++step)
+        reports += int(scheduler.runObjectWork(7.0f).triggers.size());
+    QVERIFY(cursor->offset() > 0.1f && cursor->offset() < 0.5f);
+    QCOMPARE(reports, 1);
+    scheduler.setPlaying(false);
 }
 
 void tst_SvScheduler::scanClock_data()
