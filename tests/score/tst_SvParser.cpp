@@ -94,10 +94,13 @@ QByteArray attributes(int n, const QByteArray &value = QByteArray())
 }
 
 // Loads the file and checks that it is refused, why and where.
+// A null content: no file at all.
 void expectRefused(const QString &fileName, const QByteArray &content, const QString &reason,
                    int line, int column)
 {
-    writeText(fileName, content);
+    QFile::remove(fileName);
+    if (!content.isNull())
+        writeText(fileName, content);
     SvStdoutCapture out;
     SvParser parser(fileName);
     const auto triggers = parser.readTriggers();
@@ -603,20 +606,7 @@ void tst_SvParser::refusedFilesSayWhy()
     QFETCH(QString, reason);
     QFETCH(int, line);
     QFETCH(int, column);
-    const QString fileName = m_dir.filePath(QStringLiteral("refused.xml"));
-    QFile::remove(fileName);
-    if (!content.isNull())
-        writeText(fileName, content);
-
-    SvStdoutCapture out;
-    SvParser parser(fileName);
-    const auto curves = parser.readCurves();
-    QCOMPARE(out.lines(), QStringList{loadingFailed});
-    QVERIFY(!parser.isLoaded());
-    QVERIFY(curves.isEmpty());
-    QCOMPARE(parser.loadError().reason, reason);
-    QCOMPARE(parser.loadError().line, qint64(line));
-    QCOMPARE(parser.loadError().column, qint64(column));
+    expectRefused(m_dir.filePath(QStringLiteral("refused.xml")), content, reason, line, column);
 }
 
 void tst_SvParser::attributeLimit_data()
