@@ -101,13 +101,30 @@ const unsigned char *findEither(const unsigned char *p, const unsigned char *end
     return p;
 }
 
-// What a reference's name may hold as the guard reads it; anything else
-// ends it before its ";", which the reader refuses itself.
-bool isNameByte(unsigned char c)
-{
-    return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-           || c == '_' || c == '-' || c == '.' || c == ':';
-}
+// The bytes a reference's name may begin with, and hold after that, as the
+// reader takes them: besides letters (and digits, "-" and "." after the first)
+// it takes "$", "@", "\", "_", "`", "{", "}", "~" and every byte of a
+// character beyond ASCII, and "^" only first. Any other byte ends the name;
+// before a ";" the reader refuses it itself.
+constexpr std::array<bool, 256> referenceStart = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x80; c < 0x100; ++c)
+        table[size_t(c)] = true;
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[size_t(c)] = table[size_t(c - 'a' + 'A')] = true;
+    for (const char c : {'$', '@', '\\', '_', '`', '{', '}', '~', '^'})
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+constexpr std::array<bool, 256> referenceName = [] {
+    std::array<bool, 256> table = referenceStart;
+    table['^'] = false;
+    for (int c = '0'; c <= '9'; ++c)
+        table[size_t(c)] = true;
+    table['-'] = table['.'] = true;
+    return table;
+}();
 
 bool isPredefined(const QByteArray &name)
 {
@@ -535,7 +552,7 @@ void SvStartTagGuard::scan(qsizetype from)
         }
         if (m_state == State::Reference) {
             const unsigned char c = *p;
-            if (isNameByte(c) && !(m_reference.isEmpty() && c == '#')) {
+            if ((m_reference.isEmpty() ? referenceStart : referenceName)[c]) {
                 m_reference += char(c);
                 ++p;
                 continue;

@@ -1080,6 +1080,17 @@ void tst_SvParser::undeclaredEntities_data()
                                                      << "";
         QTest::addRow("%s: in text", d.name) << d.doctype << inText << foo << 2 << 34 << "";
     }
+    // Names of three characters, as "foo", that the reader takes whole.
+    for (const char *name : {"a$b", "a@b", "a\\b", "a{b", "a}b", "a~b", "a`b", "^ab", "_0.", "a-b"}) {
+        const QByteArray ref = QByteArray("&") + name + ";";
+        const QString reason = QStringLiteral("Entity '%1' not declared.").arg(QLatin1String(name));
+        QTest::addRow("SYSTEM: %s in an attribute", name)
+            << system << QByteArray(inAttribute).replace("a&foo;b", "x" + ref + "y") << reason << 2
+            << 31 << "";
+        QTest::addRow("SYSTEM: %s in text", name)
+            << system << QByteArray(inText).replace("a&foo;b", "x" + ref + "y") << reason << 2 << 34
+            << "";
+    }
     QTest::newRow("SYSTEM: a name of two-byte characters")
         << system << QByteArray("<SvScore><SvTrigger ID=\"0\" name=\"&\xc3\xa9t\xc3\xa9;\"/></SvScore>")
         << QStringLiteral("Entity '\u00e9t\u00e9' not declared.") << 1 << 38 << "";
