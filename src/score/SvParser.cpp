@@ -407,7 +407,7 @@ SvParser::~SvParser() = default;
 void SvParser::loadDocument(QIODevice *device)
 {
     auto document = std::make_unique<Document>();
-    SvStartTagGuard guard(device, maxAttributes, maxNamespaces);
+    SvStartTagGuard guard(device, maxAttributes, maxNamespaces, maxNamespaceBytes);
     // Unbuffered: each read of the reader is one read of the guard, so the
     // short read that stops before a bad sequence is not joined with the
     // next one, which the reader's decoder would then fail as a whole.
@@ -468,6 +468,10 @@ void SvParser::loadDocument(QIODevice *device)
                    guard.refusedLine(), guard.refusedColumn()};
     } else if (guard.refusal() == SvStartTagGuard::Refusal::Namespaces) {
         m_error = {QStringLiteral("more than %1 namespace declarations in scope").arg(maxNamespaces),
+                   guard.refusedLine(), guard.refusedColumn()};
+    } else if (guard.refusal() == SvStartTagGuard::Refusal::NamespaceBytes) {
+        m_error = {QStringLiteral("more than %1 bytes of namespace URIs in scope")
+                       .arg(maxNamespaceBytes),
                    guard.refusedLine(), guard.refusedColumn()};
     }
     if (m_error.isError()) {

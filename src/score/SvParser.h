@@ -27,7 +27,8 @@ class SvTrigger;
 // nested in one of its own kind feeds the inner one alone, so that no element
 // feeds more than one object of a kind. A file nested deeper than maxDepth
 // elements, the root counted, with a start tag of more than maxAttributes
-// attributes, more than maxNamespaces namespace declarations in scope, in an
+// attributes, more than maxNamespaces namespace declarations or
+// maxNamespaceBytes bytes of their URIs in scope, in an
 // encoding other than UTF-8 or a single-byte one that keeps ASCII, or with
 // declarations in its document type fails like one that is not well-formed.
 // A document type is never read, nor anything it names.
@@ -49,6 +50,10 @@ public:
     static constexpr int maxAttributes = 256;
     // Namespace declarations in scope; a score has none.
     static constexpr int maxNamespaces = 64;
+    // Bytes of their URIs in scope, as the file writes them. The reader
+    // compares the URIs of same-named attributes in full, so a tag's cost
+    // grows with this sum; common URIs are a few dozen bytes.
+    static constexpr int maxNamespaceBytes = 8192;
 
     void loadDocument(QIODevice *device);
     // The file was opened and parsed.

@@ -133,10 +133,12 @@ bool isPredefined(const QByteArray &name)
 
 } // namespace
 
-SvStartTagGuard::SvStartTagGuard(QIODevice *source, int maxAttributes, int maxNamespaces)
+SvStartTagGuard::SvStartTagGuard(QIODevice *source, int maxAttributes, int maxNamespaces,
+                                 int maxNamespaceBytes)
     : m_source(source)
     , m_maxAttributes(maxAttributes)
     , m_maxNamespaces(maxNamespaces)
+    , m_maxNamespaceBytes(maxNamespaceBytes)
 {
 }
 
@@ -532,6 +534,8 @@ void SvStartTagGuard::scan(qsizetype from)
             m_attributes = 0;
             m_seenElement = true;
             m_tagNamespaces = 0;
+            m_tagNamespaceBytes = 0;
+            m_uriNext = false;
             m_colon = -1;
         }
         if (m_state == State::Value) {
@@ -545,8 +549,13 @@ void SvStartTagGuard::scan(qsizetype from)
             } else {
                 p = findByte(p, end, m_quote);
             }
-            if (p == end)
+            if (p == end) {
+                if (m_uriNext && !uriWithinBound(p - bytes))
+                    return;
                 break;
+            }
+            if (m_uriNext && !endUri(p - bytes))
+                return;
             ++p;
             m_state = State::StartTag;
         }
@@ -581,6 +590,7 @@ void SvStartTagGuard::scan(qsizetype from)
                 if (!tagBytes[c])
                     continue;
                 if (c == '=') {
+                    m_uriNext = false;
                     if (++m_attributes > m_maxAttributes) {
                         refuse(Refusal::Attributes, m_tagStart);
                         return;
@@ -588,10 +598,12 @@ void SvStartTagGuard::scan(qsizetype from)
                     // A declaration's name has a ":" or ends in "xmlns";
                     // few others do either.
                     if (m_colon >= 0 || p[-2] == 's' || isBlank(p[-2])) {
-                        if (declaresNamespace(p - 1 - bytes)
-                            && m_namespaces + ++m_tagNamespaces > m_maxNamespaces) {
-                            refuse(Refusal::Namespaces, m_tagStart);
-                            return;
+                        if (declaresNamespace(p - 1 - bytes)) {
+                            if (m_namespaces + ++m_tagNamespaces > m_maxNamespaces) {
+                                refuse(Refusal::Namespaces, m_tagStart);
+                                return;
+                            }
+                            m_uriNext = true;
                         }
                         m_colon = -1;
                     }
@@ -606,25 +618,33 @@ void SvStartTagGuard::scan(qsizetype from)
                     if (p[-2] != '/') {
                         ++m_depth;
                         if (m_tagNamespaces > 0) {
-                            m_scopes.emplace_back(m_depth, m_tagNamespaces);
+                            m_scopes.push_back({m_depth, m_tagNamespaces, m_tagNamespaceBytes});
                             m_namespaces += m_tagNamespaces;
+                            m_namespaceBytes += m_tagNamespaceBytes;
                         }
                     }
                     break;
                 } else if (c == ':') {
                     if (m_colon < 0)
                         m_colon = m_base + (p - 1 - bytes);
-                } else if (m_checkReferences) {
-                    m_quote = c;
-                    m_state = State::Value;
-                    break;
                 } else {
-                    p = findByte(p, end, c);
-                    if (p == end) {
+                    if (m_uriNext)
+                        m_uriStart = m_base + (p - bytes);
+                    if (m_checkReferences) {
                         m_quote = c;
                         m_state = State::Value;
                         break;
                     }
+                    p = findByte(p, end, c);
+                    if (p == end) {
+                        if (m_uriNext && !uriWithinBound(p - bytes))
+                            return;
+                        m_quote = c;
+                        m_state = State::Value;
+                        break;
+                    }
+                    if (m_uriNext && !endUri(p - bytes))
+                        return;
                     ++p;
                 }
             }
@@ -637,8 +657,9 @@ void SvStartTagGuard::scan(qsizetype from)
                 break;
             ++p;
             m_state = State::Text;
-            if (!m_scopes.empty() && m_scopes.back().first == m_depth) {
-                m_namespaces -= m_scopes.back().second;
+            if (!m_scopes.empty() && m_scopes.back().depth == m_depth) {
+                m_namespaces -= m_scopes.back().namespaces;
+                m_namespaceBytes -= m_scopes.back().bytes;
                 m_scopes.pop_back();
             }
             m_depth = std::max<qint64>(0, m_depth - 1);
@@ -695,6 +716,24 @@ bool SvStartTagGuard::declaresNamespace(qsizetype equals) const
     while (start > first && !isBlank(bytes[start - 1]) && !isQuote(bytes[start - 1]))
         --start;
     return opens(start) && (start + 5 == end || bytes[start + 5] == ':');
+}
+
+bool SvStartTagGuard::uriWithinBound(qsizetype at)
+{
+    // Refused before its end, so that a long one is not held whole.
+    if (m_namespaceBytes + m_tagNamespaceBytes + (m_base + at - m_uriStart) <= m_maxNamespaceBytes)
+        return true;
+    refuse(Refusal::NamespaceBytes, m_tagStart);
+    return false;
+}
+
+bool SvStartTagGuard::endUri(qsizetype at)
+{
+    if (!uriWithinBound(at))
+        return false;
+    m_tagNamespaceBytes += m_base + at - m_uriStart;
+    m_uriNext = false;
+    return true;
 }
 
 void SvStartTagGuard::refuse(Refusal why, qsizetype at)

@@ -46,7 +46,11 @@
 // It also bounds the namespace declarations in scope: the reader looks each
 // prefix up among all of them, so a few hundred declarations make every
 // prefixed name cost as many comparisons. A start tag that takes their number
-// past the bound is refused like one of too many attributes.
+// past the bound is refused like one of too many attributes. So is one that
+// takes the bytes of their URIs past a bound of its own: the reader compares
+// the URIs of every two attributes of one local name in full, so that a few
+// long URIs differing at their ends make each tag cost their length many
+// times over.
 //
 // Positions: lines counted from 1 (a CR, an LF or a CR LF ends one),
 // columns in characters from 1 (bytes in a single-byte encoding), a
@@ -57,7 +61,8 @@ class SvStartTagGuard : public QIODevice
     Q_OBJECT
 
 public:
-    SvStartTagGuard(QIODevice *source, int maxAttributes, int maxNamespaces);
+    SvStartTagGuard(QIODevice *source, int maxAttributes, int maxNamespaces,
+                    int maxNamespaceBytes);
 
     bool isSequential() const override { return true; }
 
@@ -72,6 +77,7 @@ public:
         Entity,       // an undeclared entity referenced; its ";"
         Encoding,     // not one the guard can check; at its name, or 1:1
         Namespaces,   // a start tag passed the bound; where its "<" stands
+        NamespaceBytes, // one passed the bound on their URIs' bytes; its "<"
     };
 
     Refusal refusal() const { return m_refusal; }
@@ -118,6 +124,10 @@ private:
     void refuseEncoding(const QString &name, qsizetype at);
     void scan(qsizetype from);
     void refuse(Refusal why, qsizetype at);
+    // A namespace URI ends, or has reached so far, at that buffer index;
+    // false when it takes their bytes in scope past the bound, refused.
+    bool endUri(qsizetype at);
+    bool uriWithinBound(qsizetype at);
     // One byte of the markup other than tags, text and references; what is
     // refused at it, if anything.
     Refusal other(unsigned char c);
@@ -173,13 +183,26 @@ private:
     qint64 m_tagLine = 0;
     qint64 m_tagColumn = 0;
 
-    // Namespace declarations: the bound, those of the tag being scanned, all
-    // in scope, and per open element that has any its depth and number.
+    // Namespace declarations: the bounds on their number and their URIs'
+    // bytes, those of the tag being scanned, all in scope, and per open
+    // element that has any its depth, number and bytes.
+    struct Scope {
+        qint64 depth;
+        int namespaces;
+        qint64 bytes;
+    };
     int m_maxNamespaces;
+    qint64 m_maxNamespaceBytes;
     int m_tagNamespaces = 0;
     int m_namespaces = 0;
+    qint64 m_tagNamespaceBytes = 0;
+    qint64 m_namespaceBytes = 0;
     qint64 m_depth = 0;
-    std::vector<std::pair<qint64, int>> m_scopes;
+    std::vector<Scope> m_scopes;
+    // The next value is a namespace URI; the file offset of its first byte
+    // once its quote has been scanned.
+    bool m_uriNext = false;
+    qint64 m_uriStart = 0;
     // File offset of the first ":" in the attribute name being scanned, or -1.
     qint64 m_colon = -1;
 

@@ -60,6 +60,8 @@ private slots:
     void declaredEncodings();
     void namespaceDeclarations_data();
     void namespaceDeclarations();
+    void namespaceUriBytes_data();
+    void namespaceUriBytes();
 
 private:
     QString fixture(const char *name) const;
@@ -1509,6 +1511,95 @@ void tst_SvParser::namespaceDeclarations()
         QCOMPARE(parser.loadError().line, qint64(line));
         QCOMPARE(parser.loadError().column, qint64(column));
     }
+}
+
+void tst_SvParser::namespaceUriBytes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("line"); // of the refused tag's "<"; 0: the file is read
+    QTest::addColumn<int>("column");
+
+    const int bound = SvParser::maxNamespaceBytes;
+    // n declarations of prefixes p<first>... whose URIs take bytes in all,
+    // alike but for their ends, as the reader compares them slowest.
+    const auto prefixes = [](int n, int bytes, int first = 0) {
+        QByteArray text;
+        for (int i = 0; i < n; ++i) {
+            const QByteArray end = QByteArray::number(first + i);
+            const int size = bytes / n + (i < bytes % n ? 1 : 0);
+            text += " xmlns:p" + end + "=\"" + QByteArray(size - end.size(), 'u') + end + '"';
+        }
+        return text;
+    };
+    const QByteArray trigger = "<SvTrigger ID=\"3\" p0:x=\"1\"/>";
+    const auto score = [&](const QByteArray &rootAttributes, const QByteArray &body) {
+        return "<SvScore" + rootAttributes + ">\n" + body + "\n</SvScore>\n";
+    };
+    QTest::newRow("at the bound on the root") << score(prefixes(64, bound), trigger) << 0 << 0;
+    QTest::newRow("one byte past it") << score(prefixes(64, bound + 1), trigger) << 1 << 1;
+    QTest::newRow("one URI past it") << score(prefixes(1, bound + 1), trigger) << 1 << 1;
+    QTest::newRow("the default namespace counts")
+        << score(prefixes(8, bound - 3) + " xmlns='urn:'", trigger) << 1 << 1;
+    QTest::newRow("character references count as written")
+        << score(prefixes(8, bound - 5) + " xmlns='&#x61;'", trigger) << 1 << 1;
+    QTest::newRow("past it two levels down")
+        << score(prefixes(2, bound / 2), "<a" + prefixes(2, bound / 4, 10) + ">\n\t<b"
+                                            + prefixes(1, bound / 4 + 1, 20) + "/>" + trigger + "</a>")
+        << 3 << 2;
+    QTest::newRow("past it with an outside document type named")
+        << "<!DOCTYPE SvScore SYSTEM 'x.dtd'>\n" + score(prefixes(2, bound + 1), trigger) << 2 << 1;
+    QTest::newRow("a URI longer than a read, refused before its end")
+        << score(" xmlns:p0='" + QByteArray(1 << 20, 'u') + "'", trigger) << 1 << 1;
+    // Out of scope after their end tags, or at once in an empty element.
+    QByteArray siblings;
+    for (int i = 0; i < 20; ++i)
+        siblings += "<a" + prefixes(4, bound - 8, 1) + "><b/></a>\n<c" + prefixes(4, bound - 8, 1) + "/>\n";
+    QTest::newRow("20 siblings near the bound each")
+        << score(" xmlns:p0=\"urn:0\"", "<x>" + siblings + "</x>" + trigger) << 0 << 0;
+
+    // The files found from outside: 64 prefixes, then many tags of 64
+    // attributes of one local name, 4 MB in all; the URIs of 30,000 bytes or
+    // of 1,000, all alike but for their ends. Before the bound they took
+    // seconds.
+    for (const int uri : {30000, 1000}) {
+        QByteArray tag = "<g";
+        for (int i = 0; i < 64; ++i)
+            tag += " p" + QByteArray::number(i) + ":a=\"1\"";
+        tag += "/>\n";
+        const QByteArray root = prefixes(64, 64 * uri);
+        QTest::addRow("64 URIs of %d bytes, 4 MB", uri)
+            << score(root, tag.repeated(int((4 << 20) - root.size()) / int(tag.size()))) << 1 << 1;
+    }
+}
+
+// More bytes of namespace URIs in scope than the bound are refused at the
+// start tag that passes it, at once however long the file.
+void tst_SvParser::namespaceUriBytes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    const QString fileName = m_dir.filePath(QStringLiteral("namespaces.xml"));
+    writeText(fileName, content);
+
+    SvStdoutCapture out;
+    QElapsedTimer clock;
+    clock.start();
+    SvParser parser(fileName);
+    const qint64 elapsed = clock.elapsed();
+    const auto triggers = parser.readTriggers();
+    QCOMPARE(out.lines(), line == 0 ? QStringList() : QStringList{loadingFailed});
+    if (line == 0) {
+        QVERIFY2(parser.isLoaded(), qPrintable(parser.loadError().describe()));
+        QCOMPARE(triggers.keys(), QList<int>{3});
+        return;
+    }
+    QVERIFY(!parser.isLoaded());
+    QCOMPARE(parser.loadError().reason, QStringLiteral("more than %1 bytes of namespace URIs in scope")
+                                            .arg(SvParser::maxNamespaceBytes));
+    QCOMPARE(parser.loadError().line, qint64(line));
+    QCOMPARE(parser.loadError().column, qint64(column));
+    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(tst_SvParser)
