@@ -5,14 +5,18 @@
 // unread) and small files whose document type would cost seconds or hundreds
 // of megabytes if it were read (refused unread), each beside xmllint
 // --noout on the same file where xmllint can read it. Hostile files in other
-// encodings (UTF-16, UTF-7: refused unread) and with many namespace
-// declarations in scope, each beside a plain UTF-8 file of its size
+// encodings (UTF-16, UTF-7: refused unread), with many namespace
+// declarations in scope and with long namespace URIs (4 MB of tags of 64
+// attributes of one local name, under 64 URIs of 30,000 or 1,000 bytes,
+// refused, or at the bound on their bytes), each beside a plain UTF-8 file
+// of its size
 // (plainFor/...). loadProcess is a process that only loads the file; its
 // counter peakMiB is its peak memory.
 //   bench_scorefile --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "SvBenchScore.h"
 #include "SvCurve.h"
 #include "SvCursor.h"
+#include "SvParser.h"
 #include "SvScore.h"
 #include "SvTraject.h"
 #include "SvTrigger.h"
@@ -314,13 +318,42 @@ QByteArray namespaceBytes(const QByteArray &kind)
     return text;
 }
 
+// 64 prefixes bound to URIs alike but for their ends, then tags of 64
+// attributes of one local name, one per prefix, to 4 MB: the reader compares
+// the URIs of every two of them in full. At the bound the prefixes are one
+// letter or two, so that the tags are as short as they can be.
+QByteArray namespaceUriBytes(const QByteArray &kind)
+{
+    const bool atBound = kind.endsWith("AtBound");
+    const int uri = atBound ? SvParser::maxNamespaceBytes / 64 : kind.mid(13).toInt();
+    QList<QByteArray> prefixes;
+    for (char c = 'a'; c <= 'z' && atBound; ++c)
+        prefixes << QByteArray(1, c) << QByteArray(1, char(c - 'a' + 'A'));
+    for (int i = 0; prefixes.size() < 64; ++i)
+        prefixes << "p" + QByteArray::number(i, atBound ? 36 : 10);
+    QByteArray text = "<SvScore";
+    QByteArray tag = "<g";
+    for (int i = 0; i < 64; ++i) {
+        const QByteArray end = QByteArray::number(i);
+        text += " xmlns:" + prefixes[i] + "=\"" + QByteArray(uri - end.size(), 'u') + end + '"';
+        tag += " " + prefixes[i] + ":a=\"1\"";
+    }
+    text += ">\n";
+    tag += "/>\n";
+    const qsizetype size = 4 << 20;
+    text += tag.repeated((size - text.size() - 11) / tag.size());
+    return text + "</SvScore>\n";
+}
+
 template <const char *Kind>
 const QString &encodedFile()
 {
     static const QString fileName = [] {
         const QString name = benchDir().filePath(QStringLiteral("%1.xml").arg(QLatin1String(Kind)));
         const QByteArray kind(Kind);
-        writeText(name, kind.startsWith("namespaces") ? namespaceBytes(kind) : encodedBytes(kind));
+        writeText(name, kind.startsWith("namespaceUris") ? namespaceUriBytes(kind)
+                        : kind.startsWith("namespaces")  ? namespaceBytes(kind)
+                                                         : encodedBytes(kind));
         return name;
     }();
     return fileName;
@@ -354,6 +387,9 @@ constexpr char namespacesAtBound[] = "namespacesAtBound";
 constexpr char namespacesAtBoundPlain[] = "namespacesAtBoundPlain";
 constexpr char namespacesShortTags[] = "namespacesShortTags";
 constexpr char namespacesShortTagsPlain[] = "namespacesShortTagsPlain";
+constexpr char namespaceUris30000[] = "namespaceUris30000";
+constexpr char namespaceUris1000[] = "namespaceUris1000";
+constexpr char namespaceUrisAtBound[] = "namespaceUrisAtBound";
 
 // depth elements of one name, each inside the one before.
 QString nestedFile(int depth)
@@ -518,6 +554,10 @@ int main(int argc, char **argv)
     registerFile("namespacesAtBoundPlain", encodedFile<namespacesAtBoundPlain>, false, 1);
     registerFile("namespacesShortTags", encodedFile<namespacesShortTags>, false, 1);
     registerFile("namespacesShortTagsPlain", encodedFile<namespacesShortTagsPlain>, false, 1);
+    registerFile("namespaceUris30000", encodedFile<namespaceUris30000>, false, 1);
+    registerFile("namespaceUris1000", encodedFile<namespaceUris1000>, false, 1);
+    registerFile("namespaceUrisAtBound", encodedFile<namespaceUrisAtBound>, false, 1);
+    registerFile("plainFor/namespaceUrisAtBound", plainFor<namespaceUrisAtBound>, false, 1);
     if (qEnvironmentVariableIsSet("SV_BENCH_NESTED_300K"))
         registerFile("nested300k", nested300k, false, 1);
     benchmark::Initialize(&argc, argv);
