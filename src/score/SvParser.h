@@ -53,7 +53,7 @@ public:
     // Bytes of their URIs in scope, as the file writes them. The reader
     // compares the URIs of same-named attributes in full, so a tag's cost
     // grows with this sum; common URIs are a few dozen bytes.
-    static constexpr int maxNamespaceBytes = 8192;
+    static constexpr int maxNamespaceBytes = 2048;
 
     void loadDocument(QIODevice *device);
     // The file was opened and parsed.
