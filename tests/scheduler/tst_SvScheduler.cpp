@@ -1136,9 +1136,11 @@ void tst_SvScheduler::firstTestOnlyRecordsSides_data()
         << false << 10.0f << false << false << QList<int>{0, 1};
     QTest::newRow("backward, arriving at its end")
         << false << 12.0f << false << false << QList<int>{0, 1};
+    // Tested on its way there, before the triggers came.
     QTest::newRow("triggers merged while it stands on its end")
         << true << 8.0f << true << false << QList<int>{1, 0};
-    QTest::newRow("inactive until the reversal") << true << 10.0f << false << true << QList<int>{1, 0};
+    // Not tested on its way there.
+    QTest::newRow("inactive until the reversal") << true << 8.0f << false << true << QList<int>{1, 0};
 }
 
 // A single-mode cursor that stands on its end is not tested, so the sides of
