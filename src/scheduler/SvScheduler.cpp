@@ -273,6 +273,7 @@ void SvScheduler::initTriggerStates()
     m_cursorStates.resize(size_t(m_nbCursors));
     for (CursorState &state : m_cursorStates) {
         state.ahead.clear();
+        state.sidesKnown = 0;
         state.seamHeld = false;
     }
     m_lockedFrom = 0;
@@ -391,8 +392,10 @@ void SvScheduler::appendTriggerState()
     }
     // Positions past the new count lose their state; new ones start behind.
     if (m_nbTriggers < before) {
-        for (CursorState &state : m_cursorStates)
+        for (CursorState &state : m_cursorStates) {
             state.ahead.eraseIf([this](int32_t k) { return k >= m_nbTriggers; });
+            state.sidesKnown = std::min(state.sidesKnown, m_nbTriggers);
+        }
     }
     m_lockedFrom = std::min(m_lockedFrom, before);
     m_unlockTriggers = true;

@@ -228,6 +228,11 @@ private:
     };
     struct CursorState {
         SvIntSet ahead; // trigger positions recorded ahead
+        // Positions below this had their sides recorded by a test of this
+        // cursor; the rest hold only the default, so a change there is no
+        // crossing. A cursor that stands on its end, or is inactive, is not
+        // tested while the locks are on.
+        int32_t sidesKnown = 0;
         // After a wrap around a whole circle the sides stay those recorded
         // at the bar before it, and triggers are tested against that bar,
         // while the cursor stands between the seam and that bar's offset

@@ -765,13 +765,15 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
 {
     if (!cursor->isActive())
         return;
+    CursorState &state = m_cursorStates[size_t(i)];
+    // This test records every side it can see: from now on a change is a crossing.
+    const int32_t known = std::exchange(state.sidesKnown, m_nbTriggers);
     const WorkTriggers &work = m_workTriggers;
     const auto layer = work.layers.find(cursor->layer());
     if (layer == work.layers.end())
         return;
     const Grid &grid = layer->second;
     const float h = bar.halfWidth;
-    CursorState &state = m_cursorStates[size_t(i)];
     m_reports.clear();
 
     // Trigger k, within the bar's band: its side now, and a report when it
@@ -790,7 +792,7 @@ void SvScheduler::checkTriggers(int i, const SvCursor *cursor, const Bar &bar)
         const bool before = !state.ahead.contains(k);
         if (now == before)
             return;
-        if (!triggerLocked(k) && distance(dx, dy) <= h) {
+        if (!triggerLocked(k) && k < known && distance(dx, dy) <= h) {
             const SvTrigger *trigger = work.objects[size_t(k)];
             m_reports.push_back({k, {trigger->host(), trigger->port(), cursor->groupID(),
                                      cursor->customID(), trigger->groupID(), trigger->customID(),

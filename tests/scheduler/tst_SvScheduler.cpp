@@ -126,6 +126,8 @@ private slots:
     void circleSeamReportsOncePerTurn_data();
     void circleSeamReportsOncePerTurn();
     void triggerMergedAtTheSeamReportsOnce();
+    void firstTestOnlyRecordsSides_data();
+    void firstTestOnlyRecordsSides();
 
     void scanClock_data();
     void scanClock();
@@ -1113,6 +1115,103 @@ void tst_SvScheduler::triggerMergedAtTheSeamReportsOnce()
         reports += int(scheduler.runObjectWork(7.0f).triggers.size());
     QVERIFY(cursor->offset() > 0.1f && cursor->offset() < 0.5f);
     QCOMPARE(reports, 1);
+    scheduler.setPlaying(false);
+}
+
+void tst_SvScheduler::firstTestOnlyRecordsSides_data()
+{
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<float>("start");
+    // The triggers are merged while playing, once the cursor stands on its end.
+    QTest::addColumn<bool>("merged");
+    // The cursor is inactive until the tempo is reversed.
+    QTest::addColumn<bool>("activeLate");
+    // Reports of the triggers at 9.5 and 10.5 after the reversal.
+    QTest::addColumn<QList<int>>("reportsBack");
+
+    // The run ends at 10: lo for a backward cursor, hi for a forward one.
+    QTest::newRow("standing on its end") << true << 10.0f << false << false << QList<int>{1, 0};
+    QTest::newRow("arriving at its end") << true << 8.0f << false << false << QList<int>{1, 0};
+    QTest::newRow("backward, standing on its end")
+        << false << 10.0f << false << false << QList<int>{0, 1};
+    QTest::newRow("backward, arriving at its end")
+        << false << 12.0f << false << false << QList<int>{0, 1};
+    // Tested on its way there, before the triggers came.
+    QTest::newRow("triggers merged while it stands on its end")
+        << true << 8.0f << true << false << QList<int>{1, 0};
+    // Not tested on its way there.
+    QTest::newRow("inactive until the reversal") << true << 8.0f << false << true << QList<int>{1, 0};
+}
+
+// A single-mode cursor that stands on its end is not tested, so the sides of
+// the triggers next to it are not known when it moves back: its first test
+// only records them. Every report is of a trigger the step passed over.
+void tst_SvScheduler::firstTestOnlyRecordsSides()
+{
+    QFETCH(bool, forward);
+    QFETCH(float, start);
+    QFETCH(bool, merged);
+    QFETCH(bool, activeLate);
+    QFETCH(QList<int>, reportsBack);
+
+    SvTestHost host;
+    SvScore &score = *host.score();
+    SvTraject *line = addLine(score, 0, pt(0, 0), pt(20, 0));
+    SvCursor *cursor = addCursor(score, 0, line, forward, SingleMode, 2.0f, 0.0f, 10.0f);
+    cursor->setOffset(start);
+    cursor->setActive(!activeLate);
+    const QList<float> at{9.5f, 10.5f};
+    auto addTriggers = [&] {
+        for (int k = 0; k < at.size(); ++k)
+            addTrigger(score, k, at[k], 0.0f);
+    };
+    if (!merged)
+        addTriggers();
+    SvScheduler scheduler(&host);
+    scheduler.setOSCoutMode(true);
+    scheduler.prepare();
+    scheduler.setPlaying(true);
+    // As a run's first step: the locks are lifted at its end.
+    Probe::setUnlockTriggers(scheduler, true);
+
+    QList<int> reports(at.size(), 0);
+    QByteArray stray; // reports of triggers the step did not pass over
+    auto play = [&](int steps) {
+        for (int step = 0; step < steps; ++step) {
+            const float before = cursor->offset();
+            const SvStepMessages messages = scheduler.runObjectWork(100.0f);
+            const float after = cursor->offset();
+            for (const SvTriggerMessage &message : messages.triggers) {
+                const int k = message.triggerCustomID - 200;
+                const float x = at.value(k, std::numeric_limits<float>::quiet_NaN());
+                if (std::min(before, after) <= x && x <= std::max(before, after))
+                    ++reports[k];
+                else
+                    stray += QByteArray::number(x) + " from " + QByteArray::number(before) + " to "
+                             + QByteArray::number(after) + "; ";
+            }
+        }
+    };
+    play(30);
+    QCOMPARE(cursor->offset(), 10.0f);
+    if (merged) {
+        {
+            SvEditLock lock(scheduler);
+            addTriggers();
+        }
+        scheduler.triggerAdded();
+        Probe::mergeAdditions(scheduler);
+        play(5);
+        QCOMPARE(cursor->offset(), 10.0f);
+    }
+
+    reports.fill(0);
+    cursor->setActive(true);
+    scheduler.setTempo(-1.0f);
+    play(30);
+    QVERIFY(std::fabs(cursor->offset() - (forward ? 7.0f : 13.0f)) < 1e-4f);
+    QVERIFY2(stray.isEmpty(), stray.constData());
+    QCOMPARE(reports, reportsBack);
     scheduler.setPlaying(false);
 }
 

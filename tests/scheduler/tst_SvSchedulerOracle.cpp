@@ -3,8 +3,11 @@
 // datagram carries, in order) and every cursor's offset and angle after it.
 // The records in data/oracle were written by the engine as it stood before
 // its step work was reorganised, and written again when cursor motion came
-// to sum each cursor's exact position; any change of a crossing, a read-out
-// or an offset shows as the first step that differs.
+// to sum each cursor's exact position, and when a cursor's first test after
+// a rebuild came to only record the sides (one step: cursors that stood on
+// their end since the rebuild no longer report triggers as they turn back);
+// any change of a crossing, a read-out or an offset shows as the first step
+// that differs.
 //
 // SV_ORACLE_WRITE=1 in the environment writes the records instead of
 // comparing them.
