@@ -65,6 +65,7 @@ private slots:
 
 private:
     QString fixture(const char *name) const;
+    void expectNamespacesRefused(const QString &reason);
 
     QTemporaryDir m_dir;
 };
@@ -1490,27 +1491,8 @@ void tst_SvParser::namespaceDeclarations_data()
 // start tag that passes it; those of ended elements do not count.
 void tst_SvParser::namespaceDeclarations()
 {
-    QFETCH(QByteArray, content);
-    QFETCH(int, line);
-    QFETCH(int, column);
-    const QString fileName = m_dir.filePath(QStringLiteral("namespaces.xml"));
-    writeText(fileName, content);
-
-    SvStdoutCapture out;
-    SvParser parser(fileName);
-    const auto triggers = parser.readTriggers();
-    QCOMPARE(out.lines(), line == 0 ? QStringList() : QStringList{loadingFailed});
-    if (line == 0) {
-        QVERIFY2(parser.isLoaded(), qPrintable(parser.loadError().describe()));
-        QCOMPARE(triggers.keys(), QList<int>{3});
-    } else {
-        QVERIFY(!parser.isLoaded());
-        QCOMPARE(parser.loadError().reason,
-                 QStringLiteral("more than %1 namespace declarations in scope")
-                     .arg(SvParser::maxNamespaces));
-        QCOMPARE(parser.loadError().line, qint64(line));
-        QCOMPARE(parser.loadError().column, qint64(column));
-    }
+    expectNamespacesRefused(QStringLiteral("more than %1 namespace declarations in scope")
+                                .arg(SvParser::maxNamespaces));
 }
 
 void tst_SvParser::namespaceUriBytes_data()
@@ -1576,6 +1558,14 @@ void tst_SvParser::namespaceUriBytes_data()
 // start tag that passes it, at once however long the file.
 void tst_SvParser::namespaceUriBytes()
 {
+    expectNamespacesRefused(QStringLiteral("more than %1 bytes of namespace URIs in scope")
+                                .arg(SvParser::maxNamespaceBytes));
+}
+
+// The row's file is read, or refused for that reason at its line and column,
+// at once.
+void tst_SvParser::expectNamespacesRefused(const QString &reason)
+{
     QFETCH(QByteArray, content);
     QFETCH(int, line);
     QFETCH(int, column);
@@ -1595,8 +1585,7 @@ void tst_SvParser::namespaceUriBytes()
         return;
     }
     QVERIFY(!parser.isLoaded());
-    QCOMPARE(parser.loadError().reason, QStringLiteral("more than %1 bytes of namespace URIs in scope")
-                                            .arg(SvParser::maxNamespaceBytes));
+    QCOMPARE(parser.loadError().reason, reason);
     QCOMPARE(parser.loadError().line, qint64(line));
     QCOMPARE(parser.loadError().column, qint64(column));
     QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
