@@ -39,8 +39,8 @@ Decoded decode(const QByteArray &name)
     d.valid = true;
     d.name = QByteArray(decoder.name());
     for (int b = 0; b < 256; ++b) {
-        // A decoder of its own for each byte: nothing before it in the
-        // stream changes what it stands for.
+        // A decoder of its own for each byte, so that none is read as part
+        // of another's sequence.
         QStringDecoder one(name.constData());
         const char c = char(b);
         const QString text = one(QByteArrayView(&c, 1));

@@ -467,8 +467,9 @@ void SvParser::loadDocument(QIODevice *device)
                        + QStringLiteral(" is not read: score files are UTF-8"),
                    guard.refusedLine(), guard.refusedColumn()};
     } else if (guard.refusal() == SvStartTagGuard::Refusal::UndefinedByte) {
+        const QString byte = QString::number(guard.refusedByte(), 16).toUpper();
         m_error = {QStringLiteral("byte 0x%1 is not defined in encoding %2")
-                       .arg(QString::number(guard.refusedByte(), 16).toUpper(), guard.refusedEncoding()),
+                       .arg(byte, guard.refusedEncoding()),
                    guard.refusedLine(), guard.refusedColumn()};
     } else if (guard.refusal() == SvStartTagGuard::Refusal::BadUtf8) {
         // As the toolkit's own decoder would fail it.

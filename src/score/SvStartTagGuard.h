@@ -138,11 +138,12 @@ private:
     // Finds the first sequence that is not UTF-8 among those buffer bytes.
     void checkUtf8(qsizetype from, qsizetype to);
     // Finds the first byte from that buffer index on that the reader would
-    // replace, and returns its index (or -1). The buffer then ends there:
-    // nothing from it on goes to the reader.
+    // replace (or a bad sequence, in UTF-8 it does not check), and returns
+    // its index (or -1), its position counted.
     qsizetype checkBytes(qsizetype from);
-    // Refuses that byte once what stands before it has been scanned, as
-    // the end of the file would be.
+    // Refuses that byte once the bytes have been scanned, unless a refusal
+    // stands before it; the reader's input ends there, as at the end of the
+    // file.
     void refuseByte(qsizetype at);
     // Whether the attribute whose "=" stands at that buffer index declares
     // a namespace: it is named "xmlns" or "xmlns:" and a prefix.

@@ -1441,8 +1441,8 @@ void tst_SvParser::undefinedBytes_data()
     const QString badUtf8 = QStringLiteral("Encountered incorrectly encoded content.");
 
     // Bytes the encoding defines, and the bytes of the name in UTF-8.
-    QTest::newRow("ISO-8859-1: 0xE9") << named("ISO-8859-1", "caf\xe9") << QStringLiteral("caf\u00e9")
-                                      << "" << 0 << 0;
+    QTest::newRow("ISO-8859-1: 0xE9") << named("ISO-8859-1", "caf\xe9")
+                                      << QStringLiteral("caf\u00e9") << "" << 0 << 0;
     QTest::newRow("l1: 0xE9") << named("l1", "caf\xe9") << QStringLiteral("caf\u00e9") << "" << 0
                               << 0;
     QTest::newRow("windows-1252: 0x81") << named("windows-1252", "\x81") << QStringLiteral("\u0081")
@@ -1458,8 +1458,8 @@ void tst_SvParser::undefinedBytes_data()
                                   << "" << 0 << 0;
 
     // Each would read as U+FFFD, without an error.
-    QTest::newRow("US-ASCII: 0xE9") << named("US-ASCII", "caf\xe9") << "" << undefined("E9", "US-ASCII")
-                                    << 3 << 28;
+    QTest::newRow("US-ASCII: 0xE9") << named("US-ASCII", "caf\xe9") << ""
+                                    << undefined("E9", "US-ASCII") << 3 << 28;
     QTest::newRow("ISO-8859-3: 0xA5") << named("ISO-8859-3", "\xa5") << ""
                                       << undefined("A5", "ISO-8859-3") << 3 << 25;
     QTest::newRow("ISO-8859-8: 0xFF") << named("ISO-8859-8", "\xff") << ""
@@ -1485,8 +1485,8 @@ void tst_SvParser::undefinedBytes_data()
     // Its first bytes end the first read of the file, the byte that breaks
     // it starts the next.
     QTest::newRow("utf.8: a sequence broken off between reads")
-        << score("utf.8", "<a>" + QByteArray(65536 - 54, 'n') + "\xe2\x82</a>\n") << "" << badUtf8 << 3
-        << 65486;
+        << score("utf.8", "<a>" + QByteArray(65536 - 54, 'n') + "\xe2\x82</a>\n") << "" << badUtf8
+        << 3 << 65486;
     // Of the byte and another fault, the one that stands first is named.
     QByteArray tooMany;
     for (int i = 0; i <= SvParser::maxAttributes; ++i)
