@@ -466,6 +466,14 @@ void SvParser::loadDocument(QIODevice *device)
                                    : QStringLiteral("encoding ") + name)
                        + QStringLiteral(" is not read: score files are UTF-8"),
                    guard.refusedLine(), guard.refusedColumn()};
+    } else if (guard.refusal() == SvStartTagGuard::Refusal::UndefinedByte) {
+        const QString byte = QString::number(guard.refusedByte(), 16).toUpper();
+        m_error = {QStringLiteral("byte 0x%1 is not defined in encoding %2")
+                       .arg(byte, guard.refusedEncoding()),
+                   guard.refusedLine(), guard.refusedColumn()};
+    } else if (guard.refusal() == SvStartTagGuard::Refusal::BadUtf8) {
+        // As the toolkit's own decoder would fail it.
+        m_error = {badEncoding, guard.refusedLine(), guard.refusedColumn()};
     } else if (guard.refusal() == SvStartTagGuard::Refusal::Namespaces) {
         m_error = {QStringLiteral("more than %1 namespace declarations in scope").arg(maxNamespaces),
                    guard.refusedLine(), guard.refusedColumn()};

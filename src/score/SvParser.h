@@ -28,9 +28,10 @@ class SvTrigger;
 // feeds more than one object of a kind. A file nested deeper than maxDepth
 // elements, the root counted, with a start tag of more than maxAttributes
 // attributes, more than maxNamespaces namespace declarations or
-// maxNamespaceBytes bytes of their URIs in scope, in an
-// encoding other than UTF-8 or a single-byte one that keeps ASCII, or with
-// declarations in its document type fails like one that is not well-formed.
+// maxNamespaceBytes bytes of their URIs in scope, in an encoding other than
+// UTF-8 or a single-byte one that keeps ASCII, with a byte that its encoding
+// does not define, or with declarations in its document type fails like one
+// that is not well-formed.
 // A document type is never read, nor anything it names.
 //
 // Ownership: the parser owns every object its readers create, also those that

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -29,50 +30,6 @@ constexpr std::array<bool, 256> tagBytes = [] {
     table['"'] = table['\''] = table['='] = table['>'] = table[':'] = true;
     return table;
 }();
-
-// A declared encoding the guard can check, by its name without case, "-",
-// "_" and "." (the reader's converters match names that way), and whether
-// it has one byte per character. Bytes below 0x80 are ASCII in each, and no
-// byte above stands for an ASCII character.
-struct KnownEncoding {
-    const char *name;
-    bool singleByte;
-};
-
-constexpr KnownEncoding knownEncodings[] = {
-    {"utf8", false},
-    {"usascii", true}, {"ascii", true}, {"ansix341968", true},
-    {"iso88591", true}, {"latin1", true}, {"l1", true}, {"isoir100", true},
-    {"cp819", true}, {"ibm819", true}, {"csisolatin1", true},
-    {"iso88592", true}, {"iso88593", true}, {"iso88594", true}, {"iso88595", true},
-    {"iso88596", true}, {"iso88597", true}, {"iso88598", true}, {"iso88599", true},
-    {"iso885910", true}, {"iso885911", true}, {"iso885913", true}, {"iso885914", true},
-    {"iso885915", true},
-    {"windows1250", true}, {"windows1251", true}, {"windows1252", true},
-    {"windows1253", true}, {"windows1254", true}, {"windows1255", true},
-    {"windows1256", true}, {"windows1257", true}, {"windows1258", true},
-    {"cp1250", true}, {"cp1251", true}, {"cp1252", true}, {"cp1253", true},
-    {"cp1254", true}, {"cp1255", true}, {"cp1256", true}, {"cp1257", true},
-    {"cp1258", true}, {"koi8r", true}, {"koi8u", true},
-};
-
-const KnownEncoding *knownEncoding(QByteArrayView name)
-{
-    QByteArray key;
-    for (const char c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '-' || c == '_' || c == '.')
-            continue;
-        // Anything else makes a name no converter has.
-        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')))
-            return nullptr;
-        key += char(u | 0x20);
-    }
-    for (const KnownEncoding &e : knownEncodings)
-        if (key == e.name)
-            return &e;
-    return nullptr;
-}
 
 // A name from the file, fit to be shown: printable ASCII, not too long.
 QString shownName(QByteArrayView name)
@@ -199,9 +156,10 @@ void SvStartTagGuard::fill()
             decide(true);
             if (refused())
                 return;
-            if (m_checkUtf8)
-                checkUtf8(0, old);
+            const qsizetype fault = checkBytes(0);
             scan(0);
+            if (fault >= 0)
+                refuseByte(fault);
             if (refused())
                 return;
         }
@@ -219,9 +177,12 @@ void SvStartTagGuard::fill()
             return;
         from = 0;
     }
-    if (m_checkUtf8 && m_badOffset < 0)
-        checkUtf8(from, old + qsizetype(n));
+    const qsizetype fault = checkBytes(from);
     scan(from);
+    if (fault >= 0) {
+        refuseByte(fault);
+        return;
+    }
     // A sequence still open waits for the byte that ends it, or breaks it:
     // the reader must not get its first bytes before the guard knows.
     if (m_utf8Need > 0 && m_badOffset < 0)
@@ -289,7 +250,7 @@ bool SvStartTagGuard::decide(bool atEnd)
     }
     m_decided = true;
     // Pseudo-attributes: a name, "=", a quoted value, blanks between.
-    const KnownEncoding *encoding = nullptr;
+    std::optional<SvFileEncoding> encoding;
     qsizetype k = start + 5;
     const auto skipBlanks = [&] {
         while (k < end && isBlank(bytes[k]))
@@ -322,11 +283,14 @@ bool SvStartTagGuard::decide(bool atEnd)
         if (key != QByteArrayView("encoding"))
             continue;
         const QByteArrayView named(m_buffer.data() + value, k - 1 - value);
-        encoding = knownEncoding(named);
-        if (!encoding || (bom && encoding->singleByte)) {
+        encoding = SvFileEncoding::forName(named);
+        const SvFileEncoding::Kind kind = encoding->kind();
+        if (kind == SvFileEncoding::Kind::Refused
+            || (bom && kind == SvFileEncoding::Kind::SingleByte)) {
             refuseEncoding(shownName(named), value);
             return true;
         }
+        m_encodingName = shownName(named);
     }
     if (parsed < end) {
         // The reader fails on a declaration it cannot parse before it takes
@@ -339,10 +303,13 @@ bool SvStartTagGuard::decide(bool atEnd)
             return true;
         }
     }
-    if (encoding && encoding->singleByte) {
+    if (encoding && encoding->kind() == SvFileEncoding::Kind::SingleByte) {
         m_checkUtf8 = false;
         m_singleByte = true;
+        m_checkDefined = !encoding->definesEvery();
+        m_encoding = *encoding;
     }
+    m_refuseBadUtf8 = encoding && encoding->kind() == SvFileEncoding::Kind::LenientUtf8;
     return true;
 }
 
@@ -418,6 +385,70 @@ void SvStartTagGuard::checkUtf8(qsizetype from, qsizetype to)
     m_utf8Low = low;
     m_utf8High = high;
     m_sequenceOffset = sequence;
+}
+
+qsizetype SvStartTagGuard::checkBytes(qsizetype from)
+{
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(m_buffer.data());
+    const qsizetype to = qsizetype(m_buffer.size());
+    qsizetype fault = -1;
+    if (m_checkUtf8) {
+        if (m_badOffset >= 0)
+            return -1;
+        checkUtf8(from, to);
+        if (m_refuseBadUtf8 && m_badOffset >= 0)
+            fault = qsizetype(m_badOffset - m_base);
+    } else if (m_checkDefined) {
+        for (qsizetype k = from; k < to; ++k) {
+            if (to - k >= asciiBlock) {
+                unsigned char any = 0;
+                for (qsizetype j = k; j < k + asciiBlock; ++j)
+                    any |= bytes[j];
+                if (any < 0x80) {
+                    k += asciiBlock - 1;
+                    continue;
+                }
+            }
+            if (!m_encoding.defines(bytes[k])) {
+                fault = k;
+                m_refusedByte = bytes[k];
+                break;
+            }
+        }
+    }
+    if (fault < 0)
+        return -1;
+    // Its place is counted now: the scan that follows may yet refuse
+    // something after it, which moves the count on past it.
+    const qint64 line = m_line;
+    const qint64 column = m_column;
+    const bool afterCR = m_afterCR;
+    const qsizetype settled = m_settled;
+    settle(fault);
+    m_faultLine = m_line;
+    m_faultColumn = m_column + 1;
+    m_line = line;
+    m_column = column;
+    m_afterCR = afterCR;
+    m_settled = settled;
+    return fault;
+}
+
+void SvStartTagGuard::refuseByte(qsizetype at)
+{
+    // A refusal that stands before it comes first.
+    if (refused() && m_safe <= at)
+        return;
+    // The reader's input ends there: an entity held back in a start tag
+    // that is still open is refused, as at the end of the file.
+    if (!refused() && m_pendingEntity >= 0 && m_pendingEntity - m_base < at) {
+        refuse(Refusal::Entity, qsizetype(m_pendingEntity - m_base));
+        return;
+    }
+    m_refusal = m_checkUtf8 ? Refusal::BadUtf8 : Refusal::UndefinedByte;
+    m_safe = at;
+    m_tagLine = m_faultLine;
+    m_tagColumn = m_faultColumn;
 }
 
 void SvStartTagGuard::settle(qsizetype to)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SvFileEncoding.h"
+
 #include <QIODevice>
 
 #include <vector>
@@ -36,12 +38,18 @@
 //
 // Before it passes on any byte it decides how the reader will decode the
 // file, from its first bytes and from the encoding its declaration names, as
-// the reader itself does. It can check only an encoding in which markup is
-// written in ASCII bytes and every byte below 0x80 is its ASCII character:
-// UTF-8, US-ASCII, ISO-8859-n, windows-125n and KOI8. A file in any other
-// (UTF-16 or UTF-32 by its first bytes, or a declared UTF-7, EBCDIC,
-// ISO-2022, Shift_JIS or unknown name) would bring markup past every limit
-// above, and is refused whole.
+// the reader itself does (SvFileEncoding). It can check only an encoding in
+// which markup is written in ASCII bytes and every byte below 0x80 is its
+// ASCII character: UTF-8, US-ASCII, ISO-8859-n, windows-125n and KOI8. A
+// file in any other (UTF-16 or UTF-32 by its first bytes, or a declared
+// UTF-7, EBCDIC, ISO-2022, Shift_JIS or unknown name) would bring markup past
+// every limit above, and is refused whole.
+//
+// The reader never fails a byte that such a single-byte encoding does not
+// define, nor a bad sequence in UTF-8 that another decoder than the
+// toolkit's own reads: it puts U+FFFD in its place, and a save would keep
+// that. The guard refuses the first such byte or sequence, and passes on
+// only what comes before it.
 //
 // It also bounds the namespace declarations in scope: the reader looks each
 // prefix up among all of them, so a few hundred declarations make every
@@ -78,6 +86,8 @@ public:
         Encoding,     // not one the guard can check; at its name, or 1:1
         Namespaces,   // a start tag passed the bound; where its "<" stands
         NamespaceBytes, // one passed the bound on their URIs' bytes; its "<"
+        UndefinedByte, // one the single-byte encoding does not define; at it
+        BadUtf8,      // a bad sequence the reader would replace; its first byte
     };
 
     Refusal refusal() const { return m_refusal; }
@@ -86,9 +96,12 @@ public:
     qint64 refusedColumn() const { return m_tagColumn; }
     // The name of the entity refused.
     QString refusedEntity() const { return QString::fromUtf8(m_entity); }
-    // The encoding refused, as the file names it or its first bytes show;
-    // empty for a declaration whose name cannot be made out.
+    // The encoding refused, or the one whose byte was, as the file names it
+    // or its first bytes show; empty for a declaration whose name cannot be
+    // made out.
     const QString &refusedEncoding() const { return m_encodingName; }
+    // The byte refused as undefined.
+    unsigned char refusedByte() const { return m_refusedByte; }
     // The file is read as UTF-8, so bad sequences are looked for.
     bool checksUtf8() const { return m_checkUtf8; }
 
@@ -134,6 +147,14 @@ private:
     void startReference(State from);
     // Finds the first sequence that is not UTF-8 among those buffer bytes.
     void checkUtf8(qsizetype from, qsizetype to);
+    // Finds the first byte from that buffer index on that the reader would
+    // replace (or a bad sequence, in UTF-8 it does not check), and returns
+    // its index (or -1), its position counted.
+    qsizetype checkBytes(qsizetype from);
+    // Refuses that byte once the bytes have been scanned, unless a refusal
+    // stands before it; the reader's input ends there, as at the end of the
+    // file.
+    void refuseByte(qsizetype at);
     // Whether the attribute whose "=" stands at that buffer index declares
     // a namespace: it is named "xmlns" or "xmlns:" and a prefix.
     bool declaresNamespace(qsizetype equals) const;
@@ -159,6 +180,13 @@ private:
     QString m_encodingName;
     // Every byte is one character.
     bool m_singleByte = false;
+    // The declared encoding, when bytes it does not define are looked for.
+    SvFileEncoding m_encoding;
+    bool m_checkDefined = false;
+    unsigned char m_refusedByte = 0;
+    // Where the byte or sequence found by checkBytes stands.
+    qint64 m_faultLine = 0;
+    qint64 m_faultColumn = 0;
 
     State m_state = State::Text;
     unsigned char m_quote = 0;
@@ -212,6 +240,8 @@ private:
 
     // UTF-8: continuation bytes still wanted, and the range of the next one.
     bool m_checkUtf8 = true;
+    // The reader's decoder replaces a bad sequence: the guard refuses it.
+    bool m_refuseBadUtf8 = false;
     int m_utf8Need = 0;
     unsigned char m_utf8Low = 0x80;
     unsigned char m_utf8High = 0xBF;

@@ -1,6 +1,7 @@
 #include "SvCurve.h"
 #include "SvCursor.h"
 #include "SvParser.h"
+#include "SvScore.h"
 #include "SvTraject.h"
 #include "SvTrigger.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 class tst_SvParser : public QObject
 {
@@ -58,6 +60,8 @@ private slots:
     void otherEncodings();
     void declaredEncodings_data();
     void declaredEncodings();
+    void undefinedBytes_data();
+    void undefinedBytes();
     void namespaceDeclarations_data();
     void namespaceDeclarations();
     void namespaceUriBytes_data();
@@ -1426,6 +1430,138 @@ void tst_SvParser::declaredEncodings()
         QCOMPARE(parser.loadError().line, qint64(line));
         QCOMPARE(parser.loadError().column, qint64(column));
     }
+}
+
+void tst_SvParser::undefinedBytes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name"); // of trigger 0 in a file that is read
+    QTest::addColumn<QString>("reason"); // empty: the file is read
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+
+    const auto score = [](const QByteArray &encoding, const QByteArray &body) {
+        return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<SvScore>\n" + body
+               + "</SvScore>\n";
+    };
+    // The name starts in column 25.
+    const auto named = [&](const QByteArray &encoding, const QByteArray &name) {
+        return score(encoding, "<SvTrigger ID=\"0\" name=\"" + name + "\"/>\n");
+    };
+    const auto undefined = [](const char *byte, const char *encoding) {
+        return QStringLiteral("byte 0x%1 is not defined in encoding %2")
+            .arg(QLatin1String(byte), QLatin1String(encoding));
+    };
+    const QString badUtf8 = QStringLiteral("Encountered incorrectly encoded content.");
+
+    // Bytes the encoding defines, and the bytes of the name in UTF-8.
+    QTest::newRow("ISO-8859-1: 0xE9") << named("ISO-8859-1", "caf\xe9")
+                                      << QStringLiteral("caf\u00e9") << "" << 0 << 0;
+    QTest::newRow("l1: 0xE9") << named("l1", "caf\xe9") << QStringLiteral("caf\u00e9") << "" << 0
+                              << 0;
+    QTest::newRow("windows-1252: 0x81") << named("windows-1252", "\x81") << QStringLiteral("\u0081")
+                                        << "" << 0 << 0;
+    QTest::newRow("ISO-8859-3: 0xA1") << named("ISO-8859-3", "\xa1") << QStringLiteral("\u0126")
+                                      << "" << 0 << 0;
+    QTest::newRow("ISO-8859-8: 0xE0") << named("ISO-8859-8", "\xe0") << QStringLiteral("\u05d0")
+                                      << "" << 0 << 0;
+    // The toolkit gives the same converter as for ISO-8859-8.
+    QTest::newRow("ISO-8859-8-I: 0xE0") << named("ISO-8859-8-I", "\xe0")
+                                        << QStringLiteral("\u05d0") << "" << 0 << 0;
+    QTest::newRow("utf.8: valid") << named("utf.8", "caf\xc3\xa9") << QStringLiteral("caf\u00e9")
+                                  << "" << 0 << 0;
+
+    // Each would read as U+FFFD, without an error.
+    QTest::newRow("US-ASCII: 0xE9") << named("US-ASCII", "caf\xe9") << ""
+                                    << undefined("E9", "US-ASCII") << 3 << 28;
+    QTest::newRow("ISO-8859-3: 0xA5") << named("ISO-8859-3", "\xa5") << ""
+                                      << undefined("A5", "ISO-8859-3") << 3 << 25;
+    QTest::newRow("ISO-8859-8: 0xFF") << named("ISO-8859-8", "\xff") << ""
+                                      << undefined("FF", "ISO-8859-8") << 3 << 25;
+    QTest::newRow("ISO-8859-8-I: 0xFF") << named("ISO-8859-8-I", "\xff") << ""
+                                        << undefined("FF", "ISO-8859-8-I") << 3 << 25;
+    QTest::newRow("iso-8859-3 after defined bytes")
+        << named("iso-8859-3", "\xa1\xe9\xc3") << "" << undefined("C3", "iso-8859-3") << 3 << 27;
+    QTest::newRow("ISO-8859-3: in a comment after the root")
+        << named("ISO-8859-3", "t") + "<!-- \xa5 -->\n" << "" << undefined("A5", "ISO-8859-3") << 5
+        << 6;
+    QTest::newRow("US-ASCII: 20,000 lines in")
+        << score("US-ASCII", QByteArray("<a x=\"1\"/>\n").repeated(20000)
+                                 + "<SvTrigger ID=\"0\" name=\"\xe9\"/>\n")
+        << "" << undefined("E9", "US-ASCII") << 20003 << 25;
+    // The toolkit takes "utf.8" to ICU's UTF-8 decoder, which replaces what
+    // its own fails.
+    QTest::newRow("utf.8: 0xFF") << named("utf.8", "\xff") << "" << badUtf8 << 3 << 25;
+    QTest::newRow("utf.8: a sequence broken off") << named("utf.8", "ok \xc3\xa9 \xe2\x82") << ""
+                                                  << badUtf8 << 3 << 30;
+    QTest::newRow("utf.8: a surrogate") << named("utf.8", "\xed\xa0\x80") << "" << badUtf8 << 3
+                                        << 25;
+    // Its first bytes end the first read of the file, the byte that breaks
+    // it starts the next.
+    QTest::newRow("utf.8: a sequence broken off between reads")
+        << score("utf.8", "<a>" + QByteArray(65536 - 54, 'n') + "\xe2\x82</a>\n") << "" << badUtf8
+        << 3 << 65486;
+    // Of the byte and another fault, the one that stands first is named.
+    QByteArray tooMany;
+    for (int i = 0; i <= SvParser::maxAttributes; ++i)
+        tooMany += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("US-ASCII: a tag mismatch before the byte")
+        << score("US-ASCII", "<a></b>\n<c v='\xe9'/>\n") << "" << "Opening and ending tag mismatch."
+        << 3 << 7;
+    QTest::newRow("US-ASCII: the byte before a tag mismatch")
+        << score("US-ASCII", "<c v='\xe9'/>\n<a></b>\n") << "" << undefined("E9", "US-ASCII") << 3
+        << 7;
+    QTest::newRow("US-ASCII: the byte inside a long tag")
+        << score("US-ASCII", "<x v='\xe9'" + tooMany + "/>\n") << ""
+        << "start tag with more than 256 attributes" << 3 << 1;
+    QTest::newRow("US-ASCII: the byte before a document type out of place")
+        << score("US-ASCII", "<c v='\xe9'/>\n<!DOCTYPE SvScore>\n") << ""
+        << undefined("E9", "US-ASCII") << 3 << 7;
+    QTest::newRow("US-ASCII: an undeclared entity before it in an open tag")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n"
+                      "<!DOCTYPE SvScore SYSTEM \"s.dtd\">\n<SvScore>\n<c v='&foo;' w='\xe9'/>\n"
+                      "</SvScore>\n")
+        << "" << "Entity 'foo' not declared." << 4 << 11;
+}
+
+// A byte that the declared encoding does not define is refused where it
+// stands, as a bad sequence in UTF-8 is: the reader would put U+FFFD in its
+// place, and a save would keep that. What is read comes back from a save
+// as it was.
+void tst_SvParser::undefinedBytes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    const QString fileName = m_dir.filePath(QStringLiteral("undefined.xml"));
+    if (!reason.isEmpty()) {
+        expectRefused(fileName, content, reason, line, column);
+        return;
+    }
+    writeText(fileName, content);
+    const auto load = [](const QString &path) {
+        SvStdoutCapture out;
+        auto score = std::make_unique<SvScore>(path);
+        out.lines();
+        return score;
+    };
+    const auto score = load(fileName);
+    QVERIFY(score->isFileRead());
+    QVERIFY(score->trigger(0));
+    QCOMPARE(score->trigger(0)->name(), name);
+
+    const QString saved = m_dir.filePath(QStringLiteral("undefined-saved.xml"));
+    QVERIFY(score->writeFile(saved));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.contains(" name=\"" + name.toUtf8() + "\" "), bytes.constData());
+    const auto reloaded = load(saved);
+    QVERIFY(reloaded->isFileRead());
+    QVERIFY(reloaded->trigger(0));
+    QCOMPARE(reloaded->trigger(0)->name(), name);
 }
 
 void tst_SvParser::namespaceDeclarations_data()
