@@ -8,8 +8,9 @@
 // lets it draw, and closes it with "Don't Save"; after each close it prints
 // the resident size, and at the end the growth from the first close to the
 // last. --trim also hands the allocator's free pages back to the system
-// after each close (malloc_trim) and prints the size after that: what the
-// closed view really still holds.
+// after each close (malloc_trim) and prints the size after that. The heap in
+// use after each close shows whether the closed score left anything: the GL
+// stack's library pages and the allocator's free pages are not in it.
 
 #include "SvBenchMemory.h"
 #include "SvBenchScore.h"
@@ -56,6 +57,11 @@ double residentMB()
     return double(residentKiB()) / 1024.0;
 }
 
+double heapInUseMB()
+{
+    return double(heapInUseKiB()) / 1024.0;
+}
+
 void settle()
 {
     // Deferred deletions run here too.
@@ -99,6 +105,9 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    // The score just written is freed, but its pages would stay in the
+    // heap and count as the window's own at start.
+    SvProcess::giveBackFreedMemory();
     std::printf("score: %d triggers, %.1f MB\n", triggers,
                 double(QFileInfo(file).size()) / (1024.0 * 1024.0));
 
@@ -109,7 +118,7 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
     settle();
-    std::printf("start: rss %.1f MB\n", residentMB());
+    std::printf("start: rss %.1f MB, heap in use %.1f MB\n", residentMB(), heapInUseMB());
 
     double first = 0.0;
     double last = 0.0;
@@ -128,8 +137,8 @@ int main(int argc, char **argv)
         last = residentMB();
         if (i == 1)
             first = last;
-        std::printf("cycle %d: rss open %.1f MB, after close %.1f MB (%lld ms)", i, open, last,
-                    static_cast<long long>(timer.elapsed()));
+        std::printf("cycle %d: rss open %.1f MB, after close %.1f MB, heap in use %.1f MB (%lld ms)",
+                    i, open, last, heapInUseMB(), static_cast<long long>(timer.elapsed()));
         if (trim) {
             malloc_trim(0);
             std::printf(", trimmed %.1f MB", residentMB());
